@@ -1,0 +1,31 @@
+#include "app/picture_label.h"
+
+#include <QMouseEvent>
+
+void PictureLabel::mousePressEvent(QMouseEvent* event) {
+  if (onMouseDown) onMouseDown(event);
+  QLabel::mousePressEvent(event);
+}
+
+void PictureLabel::mouseMoveEvent(QMouseEvent* event) {
+  if (onMouseMove) onMouseMove(event);
+  QLabel::mouseMoveEvent(event);
+}
+
+void PictureLabel::mouseReleaseEvent(QMouseEvent* event) {
+  if (onMouseUp) onMouseUp(event);
+  if (onClick && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    onClick();
+  QLabel::mouseReleaseEvent(event);
+}
+
+ClickArea::ClickArea(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_NoSystemBackground);
+  setCursor(Qt::PointingHandCursor);
+}
+
+void ClickArea::mouseReleaseEvent(QMouseEvent* event) {
+  if (onClick && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    onClick();
+  QWidget::mouseReleaseEvent(event);
+}
