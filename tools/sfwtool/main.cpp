@@ -1,0 +1,44 @@
+// sfwtool: encrypts files into the firmware container and decrypts them back.
+
+#include <array>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "command.h"
+#include "report.h"
+
+namespace {
+
+constexpr std::array kCommands = {
+    Command{"encrypt", "[--key HEX] IN OUT", "write the container of IN to OUT", RunEncrypt},
+    Command{"decrypt", "[--key HEX] IN OUT", "write the plain content of container IN to OUT",
+            RunDecrypt},
+};
+
+void PrintUsage() {
+  std::cout << "usage: sfwtool COMMAND ARGUMENTS\n"
+               "       sfwtool --help\n\ncommands:\n";
+  for (const Command& command : kCommands) {
+    std::cout << "  sfwtool " << command.name << ' ' << command.arguments << "\n      "
+              << command.summary << '\n';
+  }
+  std::cout << "\nHEX is a key of 32, 48 or 64 hexadecimal digits (a 16-, 24- or 32-byte\n"
+               "key). Without --key the program's firmware key is used.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return FailUsage("no command given");
+  const std::string_view name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    PrintUsage();
+    return 0;
+  }
+  for (const Command& command : kCommands) {
+    if (name == command.name) return command.run(std::vector<std::string>(argv + 2, argv + argc));
+  }
+  return FailUsage("unknown command '" + std::string(name) + "'");
+}
