@@ -1,0 +1,13 @@
+// Entry point of the widget tests: the program's own application object on
+// the offscreen platform, so exceptions and styles behave as in the program.
+#include <gtest/gtest.h>
+
+#include "app/servo_application.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // CTest sets the platform for the runs; test discovery runs without it.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  ServoApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
