@@ -19,6 +19,8 @@ struct BlockVector {
   std::uint32_t rounds;
 };
 
+void PrintTo(const BlockVector& c, std::ostream* os) { *os << c.name; }
+
 // FIPS-197 Appendix C.1 to C.3.
 const BlockVector kFips197[] = {
     {"C1_AES128", "000102030405060708090a0b0c0d0e0f", "00112233445566778899aabbccddeeff",
@@ -81,6 +83,8 @@ struct CbcVector {
   const char* key;
   const char* cipher;
 };
+
+void PrintTo(const CbcVector& c, std::ostream* os) { *os << c.name; }
 
 constexpr const char* kCbcIv = "000102030405060708090a0b0c0d0e0f";
 constexpr const char* kCbcPlain =

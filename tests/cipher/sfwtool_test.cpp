@@ -97,6 +97,8 @@ struct FailureCase {
   const char* reason;             // must appear in the one line on stderr
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 // Every case starts from plain.bin, its container fw.sfw under the firmware
 // key, and damaged copies of that container.
 class SfwtoolFailureTest : public SfwtoolTest, public testing::WithParamInterface<FailureCase> {

@@ -18,6 +18,8 @@ struct HexToStrCase {
   std::string text;
 };
 
+void PrintTo(const HexToStrCase& c, std::ostream* os) { *os << c.name; }
+
 class HexToStrTest : public testing::TestWithParam<HexToStrCase> {};
 
 TEST_P(HexToStrTest, WritesUpperCaseDigitsAndATerminator) {
@@ -44,6 +46,8 @@ struct StrToHexCase {
   bool ok;
   Bytes bytes;  // expected output when ok
 };
+
+void PrintTo(const StrToHexCase& c, std::ostream* os) { *os << c.name; }
 
 class StrToHexTest : public testing::TestWithParam<StrToHexCase> {};
 
