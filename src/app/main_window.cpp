@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "app/file_dialog.h"
 #include "app/picture_label.h"
 #include "app/ui_style.h"
 #include "app/web_pages.h"
@@ -39,6 +40,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   tmr1 = new QTimer(this);
   tmr1->setObjectName(QStringLiteral("tmr1"));
   tmr1->setInterval(300);
+
+  dlgOpen1 = std::make_unique<FileDialog>(
+      FileDialog::Mode::Open,
+      QStringLiteral("Servo config file(*.svo)|*.svo|Servo firewire file(*.sfw)|*.sfw"));
+  dlgSave1 = std::make_unique<FileDialog>(FileDialog::Mode::Save,
+                                          QStringLiteral("Servo config file(*.svo)|*.svo"));
 
   ConnectKind3Handlers(this);
   ConnectKind4Handlers(this);
@@ -140,12 +147,9 @@ void TForm1::Image1Click() { OpenWebPage(build_settings::kWebSiteUrl); }
 void TForm1::img7Click() { OpenWebPage(build_settings::kWebSiteUrl2); }
 void TForm1::img8Click() { OpenWebPage(build_settings::kSocialUrl); }
 
-// Commands whose work arrives with the adapter link, the block mapping and
-// the firmware update.
+// Commands whose work arrives with the adapter link and the firmware update.
 void TForm1::imgReadClick() {}
 void TForm1::img5Click() {}
-void TForm1::imgOpenClick() {}
-void TForm1::imgSaveClick() {}
 void TForm1::imgUPFClick() {}
 void TForm1::vgcrnrbtnCornerButton9Click() {}
 void TForm1::tmr1Timer() {}

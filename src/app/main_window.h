@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <memory>
 #include <QWidget>
 
 #include "link/link_state.h"
@@ -9,6 +10,7 @@
 #include "params/parameter_block.h"
 
 class ClickArea;
+class FileDialog;
 class PictureLabel;
 class QFrame;
 class QGroupBox;
@@ -74,6 +76,8 @@ class TForm1 : public QWidget, public Kind3Editor, public Kind4Editor {
   QLabel* cxlbl7 = nullptr;
 
   QTimer* tmr1 = nullptr;
+  std::unique_ptr<FileDialog> dlgOpen1;
+  std::unique_ptr<FileDialog> dlgSave1;
 
   LinkState link;
   ParameterBlock BlockImage{};
