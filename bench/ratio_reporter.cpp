@@ -1,5 +1,12 @@
 #include "ratio_reporter.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+
+RatioReporter::RatioReporter()
+    : ConsoleReporter(isatty(fileno(stdout)) != 0 ? OO_ColorTabular : OO_Tabular) {}
+
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   for (const Run& run : runs) {
     const auto counter = run.counters.find("bytes_per_second");

@@ -12,6 +12,9 @@
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Colour only on a terminal, so redirected output stays plain text.
+  RatioReporter();
+
   void ReportRuns(const std::vector<Run>& runs) override;
 
   // Throughput of the named benchmark: its median when repetitions were
