@@ -4,6 +4,7 @@
 #include <memory>
 #include <QWidget>
 
+#include "cipher/txaes.h"
 #include "link/link_state.h"
 #include "params/editor/kind3_editor.h"
 #include "params/editor/kind4_editor.h"
@@ -78,6 +79,7 @@ class TForm1 : public QWidget, public Kind3Editor, public Kind4Editor {
   QTimer* tmr1 = nullptr;
   std::unique_ptr<FileDialog> dlgOpen1;
   std::unique_ptr<FileDialog> dlgSave1;
+  TXAes xs1;  // the firmware file cipher, key length 16
 
   LinkState link;
   ParameterBlock BlockImage{};

@@ -4,6 +4,8 @@
 #include <QStyleFactory>
 #include <exception>
 
+#include "cipher/txaes.h"
+
 namespace {
 
 void ShowErrorDialog(const QString& message) {
@@ -24,6 +26,12 @@ ServoApplication::ServoApplication(int& argc, char** argv) : QApplication(argc, 
   setApplicationDisplayName(QStringLiteral("Program Software"));
   // One look on every desktop; the window draws its own dark theme on top.
   setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  // The cipher's one error message is a modal box with an OK button.
+  TXAes::SetErrorHook([](const std::string& caption, const std::string& text) {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption),
+                    QString::fromStdString(text), QMessageBox::Ok);
+    box.exec();
+  });
 }
 
 bool ServoApplication::notify(QObject* receiver, QEvent* event) {

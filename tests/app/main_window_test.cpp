@@ -60,6 +60,8 @@ TEST_F(StartState, PollTimerStoppedAt300ms) {
   EXPECT_EQ(form->tmr1->interval(), 300);
 }
 
+TEST_F(StartState, CipherStartsWithKeyLength16) { EXPECT_EQ(form->xs1.KeyLen(), 16); }
+
 TEST_F(StartState, MainPageAndKind3PageActive) {
   EXPECT_EQ(form->cxpgcntrl2->currentWidget(), form->cxtbsht5);
   EXPECT_EQ(form->cxpgcntrl1->currentWidget(), form->cxtbsht1);
