@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -201,6 +203,32 @@ TEST_F(StartState, PlacesFromTheLayout) {
 TEST_F(StartState, ExitClosesTheWindow) {
   form->vgcrnrbtnCornerButton6->click();
   EXPECT_FALSE(form->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// The offscreen platform cannot run a system move, so the window follows the
+// mouse itself.
+TEST(WindowMove, DraggingTheHeaderOrFooterMovesTheWindow) {
+  TForm1 form;
+  form.show();
+  for (PictureLabel* picture : {form.img1, form.img2}) {
+    form.move(200, 200);
+    const QPointF local(30, 10);
+    const QPointF pressedAt = QPointF(picture->mapToGlobal(local.toPoint()));
+    QMouseEvent press(QEvent::MouseButtonPress, local, pressedAt, Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(picture, &press);
+    QMouseEvent drag(QEvent::MouseMove, local, pressedAt + QPointF(100, 50), Qt::NoButton,
+                     Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(picture, &drag);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, pressedAt + QPointF(100, 50),
+                        Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(picture, &release);
+    EXPECT_EQ(form.pos(), QPoint(300, 250)) << picture->objectName().toStdString();
+  }
 }
 
 }  // namespace
