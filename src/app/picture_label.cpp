@@ -14,8 +14,6 @@ void PictureLabel::mouseMoveEvent(QMouseEvent* event) {
 
 void PictureLabel::mouseReleaseEvent(QMouseEvent* event) {
   if (onMouseUp) onMouseUp(event);
-  if (onClick && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-    onClick();
   QLabel::mouseReleaseEvent(event);
 }
 

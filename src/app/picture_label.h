@@ -6,15 +6,14 @@
 
 class QMouseEvent;
 
-// A picture on the window. It reports a press of any mouse button (the header
-// and footer start a window move with it) and a click.
+// A picture on the window that reports the mouse to its owner: the header
+// and footer move the window when pressed with any button.
 class PictureLabel : public QLabel {
  public:
   explicit PictureLabel(QWidget* parent) : QLabel(parent) {}
   std::function<void(QMouseEvent*)> onMouseDown;
   std::function<void(QMouseEvent*)> onMouseMove;
   std::function<void(QMouseEvent*)> onMouseUp;
-  std::function<void()> onClick;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
