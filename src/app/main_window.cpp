@@ -20,7 +20,9 @@
 #include "build_settings.h"
 #include "params/editor/level_spin_box.h"
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+TForm1::TForm1(QWidget* parent) : TForm1(Devices{}, parent) {}
+
+TForm1::TForm1(Devices devices, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Program Software"));
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -71,10 +73,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   img7->onClick = [this] { img7Click(); };
   img8->onClick = [this] { img8Click(); };
 
+  CreateLink(std::move(devices));
   FormCreate();
 }
-
-TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
   // The dark panel behind the editor; the memo's colour is in the style sheet.
@@ -147,9 +148,5 @@ void TForm1::Image1Click() { OpenWebPage(build_settings::kWebSiteUrl); }
 void TForm1::img7Click() { OpenWebPage(build_settings::kWebSiteUrl2); }
 void TForm1::img8Click() { OpenWebPage(build_settings::kSocialUrl); }
 
-// Commands whose work arrives with the adapter link and the firmware update.
-void TForm1::imgReadClick() {}
-void TForm1::img5Click() {}
+// The firmware update arrives with its own procedure.
 void TForm1::imgUPFClick() {}
-void TForm1::vgcrnrbtnCornerButton9Click() {}
-void TForm1::tmr1Timer() {}

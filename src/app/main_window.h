@@ -5,10 +5,16 @@
 #include <QWidget>
 
 #include "cipher/txaes.h"
+#include "link/adapter_attach.h"
+#include "link/device_controller.h"
 #include "link/link_state.h"
+#include "link/link_ui.h"
+#include "link/servo_poll.h"
+#include "link/transactions.h"
 #include "params/editor/kind3_editor.h"
 #include "params/editor/kind4_editor.h"
 #include "params/parameter_block.h"
+#include "params/servo_commands.h"
 
 class ClickArea;
 class FileDialog;
@@ -24,9 +30,16 @@ class QTimer;
 
 // The main window. It owns every control, the poll timer, the link state and
 // the block image; the editors it inherits hold the parameter controls.
-class TForm1 : public QWidget, public Kind3Editor, public Kind4Editor {
+class TForm1 : public QWidget, public Kind3Editor, public Kind4Editor, public ServoUi {
  public:
+  // Where the window finds adapters: the real ones through hidapi and the
+  // platform's device notifications, or the simulator's.
+  struct Devices {
+    HidBackend* backend = nullptr;  // not owned; null: the hidapi backend
+    std::vector<std::unique_ptr<DeviceChangeSource>> sources;
+  };
   explicit TForm1(QWidget* parent = nullptr);
+  explicit TForm1(Devices devices, QWidget* parent = nullptr);
   ~TForm1() override;
 
   // Pages
@@ -84,6 +97,26 @@ class TForm1 : public QWidget, public Kind3Editor, public Kind4Editor {
   LinkState link;
   ParameterBlock BlockImage{};
 
+  // The adapter link; see main_window_link.cpp.
+  std::unique_ptr<HidBackend> ownedBackend_;
+  std::unique_ptr<DeviceController> jv1;
+  std::unique_ptr<Transactions> io;
+  std::unique_ptr<AdapterAttach> attach;
+  std::unique_ptr<ServoPoll> poll;
+  std::unique_ptr<ServoCommands> commands;
+  void jv1Arrival(const HidDeviceInfo& device);
+  void jv1DeviceUnplug(const HidDeviceInfo& device);
+
+  // ServoUi
+  void AppendLine(const std::string& line) override;
+  void ClearLog() override;
+  void SetIdentityLabel(IdentityLabel label, const std::string& text) override;
+  void SetPollTimer(bool running) override;
+  void SelectPage(LinkState::Kind kind) override;
+  void SetDefaultEnabled(bool enabled) override;
+  void ShowBlock(LinkState::Kind kind, const ParameterBlock& block) override;
+  void PatchBlock(LinkState::Kind kind, ParameterBlock& block) override;
+
   // Window behaviour
   void img1MouseDown(QMouseEvent* event);
   void imgExitClick();
@@ -91,7 +124,7 @@ class TForm1 : public QWidget, public Kind3Editor, public Kind4Editor {
   void img7Click();
   void img8Click();
 
-  // Commands; the ones not yet built do nothing.
+  // Commands; UPF does nothing yet.
   void imgReadClick();
   void img5Click();
   void imgOpenClick();
@@ -100,7 +133,7 @@ class TForm1 : public QWidget, public Kind3Editor, public Kind4Editor {
   void vgcrnrbtnCornerButton9Click();
   void tmr1Timer();
 
-  void ShowConnection(bool connected);
+  void ShowConnection(bool connected) override;
   void AppendLog(const QString& line);
 
  private:
@@ -110,6 +143,7 @@ class TForm1 : public QWidget, public Kind3Editor, public Kind4Editor {
   void BuildKind4Page();
   void FormCreate();
   void SetBareIdentityLabels();
+  void CreateLink(Devices devices);
 
   bool manualDrag_ = false;
   QPoint dragOffset_;

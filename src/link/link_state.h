@@ -1,13 +1,21 @@
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "link/hid_device.h"
 
 // The handful of flags and values through which the adapter link, the poll,
 // the parameter commands and the firmware update coordinate. One instance
-// lives in the main window; every handler runs on the UI thread, so the flags
+// lives with the front end; every handler runs on the UI thread, so the flags
 // need no locking.
 struct LinkState {
   enum class Kind { None, Kind2, Kind3, Kind4 };
+
+  // The checked-out adapter, or null. AdapterPath names it for the device
+  // controller, which finds a removed device by its path.
+  std::unique_ptr<HidDevice> AdapterDevice;
+  std::string AdapterPath;
 
   bool AdapterReady = false;
   bool AdapterAnnounced = false;

@@ -1,0 +1,114 @@
+#include "link/hidapi_backend.h"
+
+#include <hidapi.h>
+
+#include <cerrno>
+#include <cstring>
+#include <cwchar>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace {
+
+std::string Narrow(const wchar_t* text) {
+  std::string out;
+  if (!text) return out;
+  for (; *text; ++text) {
+    // Product strings are ASCII in practice; anything else becomes '?'
+    // rather than a half-converted byte.
+    const wchar_t c = *text;
+    out.push_back(c > 0 && c < 0x80 ? static_cast<char>(c) : '?');
+  }
+  return out;
+}
+
+class HidapiDevice : public HidDevice {
+ public:
+  explicit HidapiDevice(hid_device* handle) : handle_(handle) {}
+  ~HidapiDevice() override { Close(); }
+
+  // hid_write sends the buffer as it is: byte 0 is the report ID (4), which
+  // the hidraw driver passes to the kernel with the report.
+  bool WriteReport(const Report& report) override {
+    if (!handle_) return false;
+    return hid_write(handle_, report.data(), report.size()) >= 0;
+  }
+
+  // For a device with numbered reports the hidraw driver puts the report ID
+  // in front of the data, so byte 0 of what we read is the report ID and the
+  // status byte is byte 1, as the protocol expects.
+  ReadResult ReadReport(Report& report, int waitMs) override {
+    if (!handle_) return ReadResult::Failed;
+    Report incoming{};
+    const int n = hid_read_timeout(handle_, incoming.data(), incoming.size(), waitMs);
+    if (n < 0) return ReadResult::Failed;
+    if (n == 0) return ReadResult::TimedOut;
+    // A short report fills only its own bytes; the rest keep what the
+    // buffer held, as with a full-size read.
+    std::memcpy(report.data(), incoming.data(), static_cast<std::size_t>(n));
+    return ReadResult::Ok;
+  }
+
+  std::string ProductString() override {
+    if (!handle_) return {};
+    wchar_t text[256] = {};
+    if (hid_get_product_string(handle_, text, 255) != 0) return {};
+    return Narrow(text);
+  }
+
+  void Close() override {
+    if (handle_) hid_close(handle_);
+    handle_ = nullptr;
+  }
+
+ private:
+  hid_device* handle_;
+};
+
+}  // namespace
+
+HidapiBackend::HidapiBackend() { hid_init(); }
+HidapiBackend::~HidapiBackend() { hid_exit(); }
+
+std::vector<HidDeviceInfo> HidapiBackend::Enumerate(std::uint16_t vendorId,
+                                                    std::uint16_t productId) {
+  std::vector<HidDeviceInfo> found;
+  hid_device_info* list = hid_enumerate(vendorId, productId);
+  for (hid_device_info* d = list; d; d = d->next) {
+    HidDeviceInfo info;
+    info.path = d->path ? d->path : "";
+    info.vendorId = d->vendor_id;
+    info.productId = d->product_id;
+    info.product = Narrow(d->product_string);
+    found.push_back(std::move(info));
+  }
+  hid_free_enumeration(list);
+  return found;
+}
+
+OpenResult HidapiBackend::Open(const std::string& path) {
+  OpenResult result;
+#ifndef _WIN32
+  // hidapi does not say why an open failed in a form we can test; the
+  // device node does.
+  if (access(path.c_str(), R_OK | W_OK) != 0) {
+    const int error = errno;
+    result.failure = (error == EACCES || error == EPERM) ? OpenFailure::PermissionDenied
+                     : error == ENOENT                   ? OpenFailure::Gone
+                                                         : OpenFailure::Other;
+    result.reason = std::strerror(error);
+    return result;
+  }
+#endif
+  hid_device* handle = hid_open_path(path.c_str());
+  if (!handle) {
+    result.failure = OpenFailure::Other;
+    const wchar_t* why = hid_error(nullptr);
+    result.reason = why ? Narrow(why) : "the device could not be opened";
+    return result;
+  }
+  result.device = std::make_unique<HidapiDevice>(handle);
+  return result;
+}
