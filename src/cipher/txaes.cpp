@@ -60,7 +60,11 @@ char* TXAes::HexToStr(const std::uint8_t* data, char* text, int count) {
 }
 
 bool TXAes::StrToHex(const char* text, int textLen, std::uint8_t* out, int count) {
-  const int fill = 2 * count - textLen;
+  // A negative length is a caller's slip; the component reports it as a
+  // failed conversion rather than throwing from the copy below. The fill is
+  // worked out in 64 bits so that a huge count cannot overflow it.
+  if (textLen < 0 || count < 0) return false;
+  const std::int64_t fill = 2 * std::int64_t{count} - textLen;
   if (fill < 0) return false;
   // Convert everything before writing, so a bad digit leaves out untouched.
   std::string digits(static_cast<std::size_t>(fill), '0');

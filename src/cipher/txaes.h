@@ -58,7 +58,7 @@ class TXAes {
   // Parses textLen hex digits (either case) right-aligned into count bytes,
   // as if the text were padded on the left with '0'. False, with out left
   // untouched, when the text is longer than 2 * count digits or holds a
-  // character that is not a hex digit. Lengths must not be negative.
+  // character that is not a hex digit, or when either length is negative.
   static bool StrToHex(const char* text, int textLen, std::uint8_t* out, int count);
 
   // One block on its own, no chaining. True when the block was processed.
@@ -81,23 +81,35 @@ class TXAes {
   // buffer: never run them at the same time, not even on two instances. The
   // block and buffer operations share nothing.
   //
+  // Every read, every write and the final close of the destination are
+  // checked: a full disk or a disk error is a failure, never a short file
+  // reported as done. After a failure that the system reported, errno holds
+  // its reason (the closing of the files does not overwrite it).
+  //
   // Writes the container of srcPath to dstPath (created or truncated). False
   // when the source cannot be opened for reading and updating ("r+b", so a
-  // read-only source fails too), when the destination cannot be created, or
-  // when the source is 2 GiB or larger: the header cannot hold that length,
-  // and the size is checked before the destination is created, so no
-  // destination file appears in that case.
+  // read-only source fails too), when the destination cannot be created,
+  // written or closed, or when the source cannot be read whole (errno 0 when
+  // it came out shorter than its size: it changed meanwhile). The source is
+  // also refused, before the destination is created, when its size cannot be
+  // taken (a pipe; errno from the seek) or when it is 2 GiB or larger
+  // (EOVERFLOW): the header holds a 32-bit signed length. A destination
+  // already created is left behind after a failure, as far as written.
   bool AESEncFile(const char* srcPath, const char* dstPath, const std::uint8_t* key) const;
 
   // Writes the plain content of the container srcPath to dstPath.
   //    1  done; dstPath holds exactly the stored length
-  //    0  the source cannot be opened or the destination cannot be created
-  //   -1  header check failed: wrong key, not a container, or a source
-  //       shorter than one 16-byte header
+  //    0  the source cannot be opened, or the destination cannot be created,
+  //       written or closed (a full disk, a disk error); errno says why
+  //   -1  header check failed: wrong key, not a container, a source shorter
+  //       than one 16-byte header, or a negative stored length
   //   -2  source size not a multiple of 16, or smaller than the stored length
   //   -3  a data block could not be read whole (container cut short)
-  // After -1, -2 or -3 the destination is left behind, empty or holding the
-  // blocks decrypted before the failure; callers read or delete it.
+  // A write failure gives 0 rather than a result of its own: 0 already means
+  // "a file operation failed", and every caller treats anything but 1 as a
+  // failure. After 0 (once the destination exists), -1, -2 or -3 the
+  // destination is left behind, empty or holding the blocks written before
+  // the failure; callers read or delete it.
   int AESDecFile(const char* srcPath, const char* dstPath, const std::uint8_t* key) const;
 
   // The block cipher itself, on a caller-owned context (see aes_core.h). The

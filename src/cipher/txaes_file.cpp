@@ -1,6 +1,7 @@
 // TXAes: the whole-file container. One 16-byte block per read and per write;
 // the C runtime's stream buffering does the batching.
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -44,11 +45,25 @@ std::int32_t LoadLe32(const std::uint8_t* p) {
   return static_cast<std::int32_t>(v);
 }
 
-// Read errors in the writer are not checked: the length to read was taken
-// from the same stream a moment before.
-void ReadUnchecked(std::uint8_t* block, std::size_t count, std::FILE* stream) {
-  const std::size_t got = std::fread(block, 1, count, stream);
-  static_cast<void>(got);
+// Closes the streams of a failed operation. errno keeps the reason of the
+// failure, which the closing must not overwrite.
+void CloseAfterFailure(std::FILE* first, std::FILE* second) {
+  const int reason = errno;
+  if (first != nullptr) std::fclose(first);
+  if (second != nullptr) std::fclose(second);
+  errno = reason;
+}
+
+// Reads exactly count bytes. A source that ends early has changed since its
+// size was taken; that is no error of the system, so errno is cleared.
+bool ReadWhole(std::uint8_t* block, std::size_t count, std::FILE* stream) {
+  if (std::fread(block, 1, count, stream) == count) return true;
+  if (!std::ferror(stream)) errno = 0;
+  return false;
+}
+
+bool WriteWhole(const std::uint8_t* block, std::size_t count, std::FILE* stream) {
+  return std::fwrite(block, 1, count, stream) == count;
 }
 
 }  // namespace
@@ -63,16 +78,23 @@ bool TXAes::AESEncFile(const char* srcPath, const char* dstPath,
                        const std::uint8_t* key) const {
   std::FILE* src = std::fopen(srcPath, "r+b");
   if (src == nullptr) return false;
+  // Both refusals come before the destination is created. A stream without
+  // a size (a pipe) would otherwise be stored as length -1.
   const std::int64_t size = StreamSize(src);
-  if (size > std::numeric_limits<std::int32_t>::max()) {
-    std::fclose(src);
+  if (size < 0 || size > std::numeric_limits<std::int32_t>::max()) {
+    if (size >= 0) errno = EOVERFLOW;
+    CloseAfterFailure(src, nullptr);
     return false;
   }
   std::FILE* dst = std::fopen(dstPath, "w+b");
   if (dst == nullptr) {
-    std::fclose(src);
+    CloseAfterFailure(src, nullptr);
     return false;
   }
+  auto fail = [&] {
+    CloseAfterFailure(src, dst);
+    return false;
+  };
 
   aes_ctx ctx;
   aes_enc_key(key, static_cast<unsigned int>(KeyLen()), ctx);
@@ -82,25 +104,26 @@ bool TXAes::AESEncFile(const char* srcPath, const char* dstPath,
   std::memset(g_header + 4, kFillerByte, 12);
   std::uint8_t block[16];
   aes_enc_blk(g_header, block, ctx);
-  std::fwrite(block, 1, 16, dst);
+  if (!WriteWhole(block, 16, dst)) return fail();
 
   std::uint8_t chain[16];
   std::memcpy(chain, kContainerIv.data(), 16);
   for (std::int32_t remaining = n; remaining > 0; remaining -= 16) {
     if (remaining >= 16) {
-      ReadUnchecked(block, 16, src);
+      if (!ReadWhole(block, 16, src)) return fail();
     } else {
       std::memset(block, 0, 16);
-      ReadUnchecked(block, static_cast<std::size_t>(remaining), src);
+      if (!ReadWhole(block, static_cast<std::size_t>(remaining), src)) return fail();
     }
     for (int i = 0; i < 16; ++i) block[i] ^= chain[i];
     aes_enc_blk(block, chain, ctx);
-    std::fwrite(chain, 1, 16, dst);
+    if (!WriteWhole(chain, 16, dst)) return fail();
   }
 
   std::fclose(src);
-  std::fclose(dst);
-  return true;
+  // The last buffered blocks reach the file only here: a full disk often
+  // shows first at this close.
+  return std::fclose(dst) == 0;
 }
 
 int TXAes::AESDecFile(const char* srcPath, const char* dstPath,
@@ -109,12 +132,11 @@ int TXAes::AESDecFile(const char* srcPath, const char* dstPath,
   if (src == nullptr) return 0;
   std::FILE* dst = std::fopen(dstPath, "w+b");
   if (dst == nullptr) {
-    std::fclose(src);
+    CloseAfterFailure(src, nullptr);
     return 0;
   }
-  auto finish = [&](int result) {
-    std::fclose(src);
-    std::fclose(dst);
+  auto fail = [&](int result) {
+    CloseAfterFailure(src, dst);
     return result;
   };
 
@@ -122,23 +144,29 @@ int TXAes::AESDecFile(const char* srcPath, const char* dstPath,
   aes_dec_key(key, static_cast<unsigned int>(KeyLen()), ctx);
 
   std::uint8_t block[16];
-  if (std::fread(block, 1, 16, src) != 16) return finish(-1);
+  if (std::fread(block, 1, 16, src) != 16) return fail(-1);
   aes_dec_blk(block, g_header, ctx);
-  if (g_header[4] != kFillerByte || g_header[5] != kFillerByte) return finish(-1);
-
+  if (g_header[4] != kFillerByte || g_header[5] != kFillerByte) return fail(-1);
+  // No writer stores a negative length: the header is damaged, or the key
+  // is one of the rare wrong ones that pass the filler check.
   const std::int32_t n = LoadLe32(g_header);
+  if (n < 0) return fail(-1);
+
   const std::int64_t total = StreamSize(src);
-  if (total < n || total % 16 != 0) return finish(-2);
+  if (total < n || total % 16 != 0) return fail(-2);
 
   std::uint8_t chain[16];
   std::uint8_t plain[16];
   std::memcpy(chain, kContainerIv.data(), 16);
   for (std::int32_t remaining = n; remaining > 0; remaining -= 16) {
-    if (std::fread(block, 1, 16, src) < 16) return finish(-3);
+    if (std::fread(block, 1, 16, src) < 16) return fail(-3);
     aes_dec_blk(block, plain, ctx);
     for (int i = 0; i < 16; ++i) plain[i] ^= chain[i];
     std::memcpy(chain, block, 16);
-    std::fwrite(plain, 1, remaining >= 16 ? 16 : static_cast<std::size_t>(remaining), dst);
+    const std::size_t count = remaining >= 16 ? 16 : static_cast<std::size_t>(remaining);
+    if (!WriteWhole(plain, count, dst)) return fail(0);
   }
-  return finish(1);
+  std::fclose(src);
+  // As in AESEncFile, the close is where buffered data meets a full disk.
+  return std::fclose(dst) == 0 ? 1 : 0;
 }

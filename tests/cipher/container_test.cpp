@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "cipher/txaes.h"
@@ -148,5 +149,40 @@ const ReadCase kReads[] = {
 
 INSTANTIATE_TEST_SUITE_P(Damage, ContainerReadTest, testing::ValuesIn(kReads),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct StoredLengthCase {
+  const char* name;
+  std::int32_t storedLength;
+  std::size_t dataBlocks;  // behind the header
+};
+
+void PrintTo(const StoredLengthCase& c, std::ostream* os) { *os << c.name; }
+
+class StoredLengthTest : public ContainerFixture,
+                         public testing::TestWithParam<StoredLengthCase> {};
+
+// A header that passes the filler check but stores a negative length used to
+// decrypt to an empty file reported as done.
+TEST_P(StoredLengthTest, NegativeLengthIsRefusedAsADamagedHeader) {
+  const StoredLengthCase& c = GetParam();
+  aes_.SetKeyLen(16);
+  std::uint8_t header[16];
+  const auto n = static_cast<std::uint32_t>(c.storedLength);
+  for (int i = 0; i < 4; ++i) header[i] = static_cast<std::uint8_t>(n >> (8 * i));
+  std::memset(header + 4, TXAes::kFillerByte, 12);
+  Bytes container(16 + 16 * c.dataBlocks, 0x3C);
+  ASSERT_TRUE(aes_.AESEncBlk(header, container.data(), key_.data()));
+  WriteFileBytes(containerPath_, container);
+
+  EXPECT_EQ(aes_.AESDecFile(containerPath_.c_str(), outPath_.c_str(), key_.data()), -1);
+  EXPECT_EQ(ReadFileBytes(outPath_), Bytes{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredLengthTest,
+    testing::Values(StoredLengthCase{"MinusOneHeaderOnly", -1, 0},
+                    StoredLengthCase{"MinusOneWithData", -1, 3},
+                    StoredLengthCase{"Int32Min", std::numeric_limits<std::int32_t>::min(), 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

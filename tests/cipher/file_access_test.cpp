@@ -1,11 +1,17 @@
-// Files the container operations cannot open or create, and sizes the
-// header cannot hold.
+// Files the container operations cannot open, create or write, and sources
+// the header cannot describe.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "cipher/txaes.h"
 #include "test_support.h"
@@ -63,5 +69,86 @@ TEST_F(FileAccessTest, TwoGibSourceIsRefusedWithoutAContainer) {
   EXPECT_FALSE(aes_.AESEncFile(existing_.c_str(), out_.c_str(), key_.data()));
   EXPECT_FALSE(fs::exists(out_));
 }
+
+// A pipe has no size to store; it used to give a container of length -1.
+TEST_F(FileAccessTest, FifoSourceIsRefusedWithoutAContainer) {
+  ASSERT_EQ(mkfifo(existing_.c_str(), 0600), 0) << std::strerror(errno);
+  // "r+b" opens a FIFO without waiting for a writer on Linux; the child
+  // bounds the test should that ever block.
+  const ChildOutcome child = RunInChild(
+      [&] { return aes_.AESEncFile(existing_.c_str(), out_.c_str(), key_.data()) ? 1 : 0; });
+  ASSERT_TRUE(child.finished) << child.how;
+  EXPECT_EQ(child.value, 0);
+  EXPECT_EQ(child.error, ESPIPE);
+  EXPECT_FALSE(fs::exists(out_));
+}
+
+// How the destination runs out of room.
+enum class Sink {
+  kDevFull,    // every write fails with ENOSPC, as on a full disk
+  kSizeLimit,  // RLIMIT_FSIZE: writes fail with EFBIG after kLimit bytes
+};
+
+constexpr std::size_t kLimit = 65536;
+
+struct WriteFailureCase {
+  const char* name;
+  bool decrypt;
+  std::size_t plainSize;
+  Sink sink;
+};
+
+void PrintTo(const WriteFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class WriteFailureTest : public FileAccessTest,
+                         public testing::WithParamInterface<WriteFailureCase> {};
+
+// Small files fail only when the close flushes the stream's buffer, large
+// ones at a write call; both must be reported, with the system's reason.
+TEST_P(WriteFailureTest, IsReportedWithTheReason) {
+  const WriteFailureCase& c = GetParam();
+  const char* devFull = "/dev/full";
+  if (c.sink == Sink::kDevFull && !fs::exists(devFull)) GTEST_SKIP() << "no /dev/full here";
+
+  std::mt19937 rng(5);
+  const Bytes plain = RandomBytes(rng, c.plainSize);
+  WriteFileBytes(existing_, plain);
+  fs::path source = existing_;
+  if (c.decrypt) {
+    source = dir_ / "firmware.sfw";
+    ASSERT_TRUE(aes_.AESEncFile(existing_.c_str(), source.c_str(), key_.data()));
+  }
+  const std::string destination = c.sink == Sink::kDevFull ? devFull : out_.string();
+
+  const ChildOutcome child = RunInChild([&] {
+    if (c.sink == Sink::kSizeLimit) {
+      // Without this the kernel ends the child at the limit.
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{kLimit, kLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 99;
+    }
+    errno = 0;
+    if (c.decrypt) return aes_.AESDecFile(source.c_str(), destination.c_str(), key_.data());
+    return aes_.AESEncFile(source.c_str(), destination.c_str(), key_.data()) ? 1 : 0;
+  });
+  ASSERT_TRUE(child.finished) << child.how;
+  EXPECT_EQ(child.value, 0);
+  EXPECT_EQ(child.error, c.sink == Sink::kDevFull ? ENOSPC : EFBIG)
+      << std::strerror(child.error);
+  if (c.sink == Sink::kSizeLimit) {
+    // Left behind as far as written, for the caller to deal with.
+    EXPECT_EQ(fs::file_size(out_), kLimit);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteFailureTest,
+    testing::Values(WriteFailureCase{"EncryptFullAtClose", false, 100, Sink::kDevFull},
+                    WriteFailureCase{"EncryptFullAtWrite", false, 200000, Sink::kDevFull},
+                    WriteFailureCase{"EncryptLimitMidFile", false, 200000, Sink::kSizeLimit},
+                    WriteFailureCase{"DecryptFullAtClose", true, 100, Sink::kDevFull},
+                    WriteFailureCase{"DecryptFullAtWrite", true, 200000, Sink::kDevFull},
+                    WriteFailureCase{"DecryptLimitMidFile", true, 200000, Sink::kSizeLimit}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

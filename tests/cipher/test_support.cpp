@@ -1,6 +1,11 @@
 #include "test_support.h"
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,4 +62,43 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+}
+
+ChildOutcome RunInChild(const std::function<int()>& body, unsigned timeoutSeconds) {
+  int channel[2];
+  if (pipe(channel) != 0) throw std::runtime_error("pipe failed");
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    close(channel[0]);
+    // The default action of SIGALRM ends the child.
+    alarm(timeoutSeconds);
+    errno = 0;
+    int report[2];
+    report[0] = body();
+    report[1] = errno;
+    const bool sent = write(channel[1], report, sizeof report) == sizeof report;
+    _exit(sent ? 0 : 1);
+  }
+  close(channel[1]);
+  int report[2] = {0, 0};
+  const ssize_t got = read(channel[0], report, sizeof report);
+  close(channel[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ChildOutcome outcome;
+  if (WIFSIGNALED(status)) {
+    outcome.how = WTERMSIG(status) == SIGALRM
+                      ? "timed out after " + std::to_string(timeoutSeconds) + " s"
+                      : "killed by signal " + std::to_string(WTERMSIG(status));
+    return outcome;
+  }
+  if (got != static_cast<ssize_t>(sizeof report)) {
+    outcome.how = "ended without a report";
+    return outcome;
+  }
+  outcome.finished = true;
+  outcome.value = report[0];
+  outcome.error = report[1];
+  return outcome;
 }

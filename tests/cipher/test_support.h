@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -34,3 +35,16 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// What a forked child reported back.
+struct ChildOutcome {
+  bool finished = false;  // false: killed (the time limit) or crashed
+  int value = 0;          // what the body returned
+  int error = 0;          // errno right after the body returned
+  std::string how;        // for a child that did not finish
+};
+
+// Runs body in a forked child that is killed after timeoutSeconds, so a call
+// that blocks (a FIFO) fails the test instead of hanging it. The child may
+// change its own limits (file size) without touching the test process.
+ChildOutcome RunInChild(const std::function<int()>& body, unsigned timeoutSeconds = 10);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +74,33 @@ INSTANTIATE_TEST_SUITE_P(
                     StrToHexCase{"LetterG", "g", 2, false, {}},
                     StrToHexCase{"Space", "1 34", 2, false, {}},
                     StrToHexCase{"BadDigitInLastPlace", "123:", 2, false, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct NegativeLengthCase {
+  const char* name;
+  int textLen;
+  int count;
+};
+
+void PrintTo(const NegativeLengthCase& c, std::ostream* os) { *os << c.name; }
+
+class StrToHexNegativeTest : public testing::TestWithParam<NegativeLengthCase> {};
+
+// A negative length used to end the program with an exception.
+TEST_P(StrToHexNegativeTest, IsRefusedWithoutWriting) {
+  const NegativeLengthCase& c = GetParam();
+  const std::string text = "0123456789";
+  Bytes out(4, 0xEE);
+  EXPECT_FALSE(TXAes::StrToHex(text.data(), c.textLen, out.data(), c.count));
+  EXPECT_EQ(out, Bytes(4, 0xEE));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StrToHexNegativeTest,
+    testing::Values(NegativeLengthCase{"TextLengthMinusOne", -1, 2},
+                    NegativeLengthCase{"BothNegativeWithRoomForTheFill", -3, -1},
+                    NegativeLengthCase{"CountNegative", 0, -1},
+                    NegativeLengthCase{"TextLengthVeryNegative", std::numeric_limits<int>::min(), 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HexRoundTripTest, EveryByteValueSurvives) {
