@@ -10,6 +10,20 @@ set(SERVO_SOCIAL_URL "manual.html#messages" CACHE STRING "Address opened by the 
 # Firmware files are encrypted with a 16-byte key made of 16 copies of this byte.
 set(SERVO_FIRMWARE_KEY_BYTE "0x5A" CACHE STRING "The byte that fills the firmware key")
 
+# The servo's boot loader only answers a boot query and only lets go on a boot
+# exit that open with these bytes. They must match the boot loader.
+set(SERVO_BOOT_QUERY_GUARD "0x55,0xAA,0x5A,0xA5" CACHE STRING
+    "The four guard bytes of the boot query, comma-separated")
+set(SERVO_BOOT_EXIT_GUARD "0xA5,0x5A,0x55" CACHE STRING
+    "The three guard bytes that open the boot exit payload, comma-separated")
+set(_servo_byte "0[xX][0-9A-Fa-f][0-9A-Fa-f]?")
+if(NOT SERVO_BOOT_QUERY_GUARD MATCHES "^${_servo_byte},${_servo_byte},${_servo_byte},${_servo_byte}$")
+  message(FATAL_ERROR "SERVO_BOOT_QUERY_GUARD must be four bytes such as 0x55,0xAA,0x5A,0xA5")
+endif()
+if(NOT SERVO_BOOT_EXIT_GUARD MATCHES "^${_servo_byte},${_servo_byte},${_servo_byte}$")
+  message(FATAL_ERROR "SERVO_BOOT_EXIT_GUARD must be three bytes such as 0xA5,0x5A,0x55")
+endif()
+
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_settings.h.in
                ${CMAKE_BINARY_DIR}/generated/build_settings.h @ONLY)
 add_library(servo_settings INTERFACE)
