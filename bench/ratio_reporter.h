@@ -1,7 +1,8 @@
 #pragma once
 
-// A console reporter that also keeps each benchmark's bytes_per_second, so
-// main can print our throughput as a fraction of OpenSSL's at the end.
+// A console reporter that also keeps each benchmark's bytes_per_second and
+// its time per iteration, so main can print RATIO lines at the end: our
+// throughput as a fraction of OpenSSL's, or a time against its target.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
   // Throughput of the named benchmark: its median when repetitions were
   // asked for, else its one run.
   std::optional<double> BytesPerSecond(const std::string& name) const;
+  // Seconds per iteration on the given clock; median when repeated.
+  enum class Clock { Cpu, Real };
+  std::optional<double> SecondsPerIteration(const std::string& name, Clock clock) const;
 
  private:
   struct Rate {
@@ -27,4 +31,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
     bool isMedian = false;
   };
   std::map<std::string, Rate> rates_;
+  std::map<std::string, Rate> cpuTimes_;
+  std::map<std::string, Rate> realTimes_;
 };

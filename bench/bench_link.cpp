@@ -1,0 +1,117 @@
+// What the host itself spends on the servo poll and on Read and Write, with
+// the simulated adapter answering at once and the prescribed 25 ms pauses
+// made no-ops: the time the program adds on top of USB and the pauses.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "link/adapter_attach.h"
+#include "link/device_controller.h"
+#include "link/servo_poll.h"
+#include "link/transactions.h"
+#include "params/servo_commands.h"
+#include "ratio_reporter.h"
+#include "sim/sim_backend.h"
+#include "sim/sim_bus.h"
+#include "sim/sim_change_source.h"
+
+namespace {
+
+// A front end that shows nothing: only the link's own work is measured.
+class QuietUi : public ServoUi {
+ public:
+  void AppendLine(const std::string&) override {}
+  void ClearLog() override {}
+  void ShowConnection(bool) override {}
+  void SetIdentityLabel(IdentityLabel, const std::string&) override {}
+  void SetPollTimer(bool) override {}
+  void SelectPage(LinkState::Kind) override {}
+  void SetDefaultEnabled(bool) override {}
+  void ShowBlock(LinkState::Kind, const ParameterBlock&) override {}
+  void PatchBlock(LinkState::Kind, ParameterBlock& block) override { block[4] = 100; }
+};
+
+struct Rig {
+  Rig() {
+    adapter.PlugServo(SimServo(3));
+    jv1.OnArrival = [this](const HidDeviceInfo& d) { attach.jv1Arrival(d); };
+    jv1.Start();
+    bus.Plug(adapter);
+    poll.tmr1Timer();  // the servo is found; later ticks are quiet
+    if (!link.AdapterReady || !link.ServoPresent) std::abort();
+  }
+  static std::vector<std::unique_ptr<DeviceChangeSource>> Sources(SimBus& bus) {
+    std::vector<std::unique_ptr<DeviceChangeSource>> sources;
+    sources.push_back(std::make_unique<SimChangeSource>(bus));
+    return sources;
+  }
+  // The simulator records every report; keep that from growing without end.
+  void Forget() { adapter.ClearLog(); }
+
+  SimBus bus;
+  SimAdapter& adapter = bus.AddAdapter();
+  SimBackend backend{bus};
+  LinkState link;
+  QuietUi ui;
+  ParameterBlock image{};
+  Transactions io{link, [](int) {}};
+  DeviceController jv1{backend, Sources(bus)};
+  AdapterAttach attach{link, io, jv1, ui};
+  ServoPoll poll{link, io, ui};
+  ServoCommands commands{link, io, ui, image};
+};
+
+void QuietTick(benchmark::State& state) {
+  Rig rig;
+  for (auto _ : state) {
+    rig.poll.tmr1Timer();
+    state.PauseTiming();
+    rig.Forget();
+    state.ResumeTiming();
+  }
+}
+
+void Read(benchmark::State& state) {
+  Rig rig;
+  for (auto _ : state) {
+    rig.commands.imgReadClick();
+    state.PauseTiming();
+    rig.Forget();
+    state.ResumeTiming();
+  }
+}
+
+void Write(benchmark::State& state) {
+  Rig rig;
+  for (auto _ : state) {
+    rig.commands.img5Click();
+    state.PauseTiming();
+    rig.Forget();
+    state.ResumeTiming();
+  }
+}
+
+void PrintRatio(const RatioReporter& reporter, const char* name, double targetSeconds) {
+  const auto seconds = reporter.SecondsPerIteration(name, RatioReporter::Clock::Cpu);
+  if (!seconds) return;  // filtered out
+  std::printf("RATIO %s %.3f\n", name, *seconds / targetSeconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::RegisterBenchmark("poll-quiet-tick", QuietTick);
+  benchmark::RegisterBenchmark("read-host", Read);
+  benchmark::RegisterBenchmark("write-host", Write);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::fflush(stdout);
+  PrintRatio(reporter, "poll-quiet-tick", 50e-6);
+  PrintRatio(reporter, "read-host", 1e-3);
+  PrintRatio(reporter, "write-host", 1e-3);
+  return 0;
+}
