@@ -29,7 +29,7 @@ std::optional<std::uint8_t> HexPair(std::string_view line, std::size_t position)
 struct FirmwareHeader {
   std::uint8_t byte1 = 0;  // compared with the boot loader's module code
   std::uint8_t byte2 = 0;
-  std::string model;  // positions 6 to 13, spaces removed
+  std::string model;       // positions 6 to 13, spaces removed
   bool hasMarker = false;  // "@" somewhere on the line
 };
 

@@ -49,12 +49,18 @@ std::optional<DamagedLine> FirstDamagedLine(const FirmwareImage& image) {
 
 std::string DescribeFault(LineFault fault) {
   switch (fault) {
-    case LineFault::EraseNotHex: return "erase line without two hexadecimal pairs at positions 2 to 5";
-    case LineFault::DataTooLong: return "data line longer than 128 characters";
-    case LineFault::DataNotHex: return "data line holds a pair that is not hexadecimal";
-    case LineFault::DataCountTooLarge: return "data line with more than 17 data bytes";
-    case LineFault::DataTooShort: return "data line shorter than its count says";
-    case LineFault::DataChecksum: return "data line checksum does not add up";
+    case LineFault::EraseNotHex:
+      return "erase line without two hexadecimal pairs at positions 2 to 5";
+    case LineFault::DataTooLong:
+      return "data line longer than 128 characters";
+    case LineFault::DataNotHex:
+      return "data line holds a pair that is not hexadecimal";
+    case LineFault::DataCountTooLarge:
+      return "data line with more than 17 data bytes";
+    case LineFault::DataTooShort:
+      return "data line shorter than its count says";
+    case LineFault::DataChecksum:
+      return "data line checksum does not add up";
   }
   return "damaged line";
 }

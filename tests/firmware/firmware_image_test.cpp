@@ -20,16 +20,15 @@ TEST_P(SplitLinesTest, SplitsAtEveryKindOfLineEnd) {
   EXPECT_EQ(SplitLines(GetParam().text), GetParam().lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SplitLinesTest,
-    ::testing::Values(SplitCase{"EmptyTextHasNoLines", "", {}},
-                      SplitCase{"LastLineWithoutEnd", "a\nb", {"a", "b"}},
-                      SplitCase{"CrLfIsOneEnd", "a\r\nb\r\n", {"a", "b"}},
-                      SplitCase{"BareCrAndBareLf", "a\rb\nc", {"a", "b", "c"}},
-                      SplitCase{"LfCrIsTwoEnds", "a\n\rb", {"a", "", "b"}},
-                      SplitCase{"EmptyLinesKept", "a\n\nb", {"a", "", "b"}},
-                      SplitCase{"OnlyALineEnd", "\r\n", {""}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SplitLinesTest,
+                         ::testing::Values(SplitCase{"EmptyTextHasNoLines", "", {}},
+                                           SplitCase{"LastLineWithoutEnd", "a\nb", {"a", "b"}},
+                                           SplitCase{"CrLfIsOneEnd", "a\r\nb\r\n", {"a", "b"}},
+                                           SplitCase{"BareCrAndBareLf", "a\rb\nc", {"a", "b", "c"}},
+                                           SplitCase{"LfCrIsTwoEnds", "a\n\rb", {"a", "", "b"}},
+                                           SplitCase{"EmptyLinesKept", "a\n\nb", {"a", "", "b"}},
+                                           SplitCase{"OnlyALineEnd", "\r\n", {""}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HexPair, ReadsTwoDigitsOfEitherCase) {
   EXPECT_EQ(HexPair("x1f", 2), 0x1F);

@@ -51,8 +51,8 @@ TEST(BuildPayload, DataRecordChecksumIsReplacedByFiller) {
 
 TEST(BuildPayload, Count16LeavesOneFillerByte) {
   CountingRandom random;
-  const Payload plain =
-      Unmasked(BuildPayload(*BuildDataRecord(HexLine(0x1234, Bytes(16, 1))), Mask(), random.Source()));
+  const Payload plain = Unmasked(
+      BuildPayload(*BuildDataRecord(HexLine(0x1234, Bytes(16, 1))), Mask(), random.Source()));
   EXPECT_EQ(random.calls, 1);
   EXPECT_EQ(plain[20], 16);
   EXPECT_EQ(plain[21], 0xC0);
