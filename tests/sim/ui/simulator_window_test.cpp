@@ -17,23 +17,31 @@
 #include "sim/sim_change_source.h"
 #include "sim/ui/simulator_window.h"
 
-// Qt keeps process-wide caches that LeakSanitizer would report at exit.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
-
 namespace {
+
+// One application object for the whole run, gone before the program exits:
+// destroyed among the static objects, it would outlive parts of Qt.
+class QtApplication : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    // CTest sets the platform for the runs; a run by hand gets it here.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    app_ = std::make_unique<QApplication>(argc_, argv_);
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char name_[13] = "sim_ui_tests";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> app_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kQtApplication =
+    ::testing::AddGlobalTestEnvironment(new QtApplication);
 
 class SimulatorWindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (QApplication::instance() != nullptr) return;
-    // CTest sets the platform for the runs; a run by hand gets it here.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "sim_ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-  }
-
   SimulatorWindowTest() : adapter(bus.AddAdapter()), window(bus, adapter) { window.show(); }
 
   SimBus bus;
