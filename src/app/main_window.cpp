@@ -74,6 +74,7 @@ TForm1::TForm1(Devices devices, QWidget* parent) : QWidget(parent) {
   img8->onClick = [this] { img8Click(); };
 
   CreateLink(std::move(devices));
+  CreateFirmwareUpdate();
   FormCreate();
 }
 
@@ -147,6 +148,3 @@ void TForm1::imgExitClick() { close(); }
 void TForm1::Image1Click() { OpenWebPage(build_settings::kWebSiteUrl); }
 void TForm1::img7Click() { OpenWebPage(build_settings::kWebSiteUrl2); }
 void TForm1::img8Click() { OpenWebPage(build_settings::kSocialUrl); }
-
-// The firmware update arrives with its own procedure.
-void TForm1::imgUPFClick() {}

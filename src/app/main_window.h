@@ -5,6 +5,8 @@
 #include <QWidget>
 
 #include "cipher/txaes.h"
+#include "firmware/firmware_ui.h"
+#include "firmware/firmware_update.h"
 #include "link/adapter_attach.h"
 #include "link/device_controller.h"
 #include "link/link_state.h"
@@ -27,10 +29,15 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
+class TForm2;
 
 // The main window. It owns every control, the poll timer, the link state and
 // the block image; the editors it inherits hold the parameter controls.
-class TForm1 : public QWidget, public Kind3Editor, public Kind4Editor, public ServoUi {
+class TForm1 : public QWidget,
+               public Kind3Editor,
+               public Kind4Editor,
+               public ServoUi,
+               public FirmwareUi {
  public:
   // Where the window finds adapters: the real ones through hidapi and the
   // platform's device notifications, or the simulator's.
@@ -117,6 +124,15 @@ class TForm1 : public QWidget, public Kind3Editor, public Kind4Editor, public Se
   void ShowBlock(LinkState::Kind kind, const ParameterBlock& block) override;
   void PatchBlock(LinkState::Kind kind, ParameterBlock& block) override;
 
+  // The firmware update and its question; see main_window_firmware.cpp.
+  TForm2* Form2 = nullptr;
+  std::unique_ptr<FirmwareUpdate> firmwareUpdate;
+  void ReplaceLastLine(const std::string& line) override;
+  void RepaintLog() override;
+  void LetWindowPaint() override;
+  bool ChooseFirmwareFile(std::string& path) override;
+  bool ConfirmModel(const std::string& question) override;
+
   // Window behaviour
   void img1MouseDown(QMouseEvent* event);
   void imgExitClick();
@@ -124,7 +140,7 @@ class TForm1 : public QWidget, public Kind3Editor, public Kind4Editor, public Se
   void img7Click();
   void img8Click();
 
-  // Commands; UPF does nothing yet.
+  // Commands
   void imgReadClick();
   void img5Click();
   void imgOpenClick();
@@ -144,6 +160,7 @@ class TForm1 : public QWidget, public Kind3Editor, public Kind4Editor, public Se
   void FormCreate();
   void SetBareIdentityLabels();
   void CreateLink(Devices devices);
+  void CreateFirmwareUpdate();
 
   bool manualDrag_ = false;
   QPoint dragOffset_;
