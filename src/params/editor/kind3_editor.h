@@ -60,6 +60,8 @@ class Kind3Editor {
   void ckSSRClick();
 
   void BlockToEditor3(const ParameterBlock& block);
+  // Commits the text of the level edits first (the editor's controls are not
+  // part of its own state, so this stays const).
   void EditorToBlock3(ParameterBlock& block) const;
 
  private:

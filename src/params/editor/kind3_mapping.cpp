@@ -83,6 +83,10 @@ void Kind3Editor::BlockToEditor3(const ParameterBlock& block) {
 
 void Kind3Editor::EditorToBlock3(ParameterBlock& block) const {
   using namespace block_offset;
+  // A level typed without Enter is still what the user sees: take it as
+  // Enter would before reading, whatever took the click that got us here.
+  for (LevelSpinBox* edit : {edtL1PWM, edtL1Time, edtL2PWM, edtL2Time, edtL3PWM, edtL3Time})
+    edit->commitText();
   std::uint8_t flags = block[ModeFlags];
 
   SetFlag(flags, mode_flag::SoftStartBit, ckSoftStart->isChecked());

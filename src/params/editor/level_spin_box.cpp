@@ -1,7 +1,11 @@
 #include "params/editor/level_spin_box.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QRegularExpression>
+#include <QStyle>
 #include <algorithm>
 #include <cmath>
 
@@ -20,6 +24,9 @@ LevelSpinBox::LevelSpinBox(QWidget* parent, const QString& unit)
   setAlignment(Qt::AlignCenter);
   setKeyboardTracking(false);
   setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+  setProperty("refused", false);
+  // The mark of a refused text stays until the user types again.
+  connect(lineEdit(), &QLineEdit::textEdited, this, [this] { setRefused(false); });
 }
 
 void LevelSpinBox::setUserRange(double minimum, double maximum) {
@@ -30,24 +37,35 @@ void LevelSpinBox::setUserRange(double minimum, double maximum) {
 void LevelSpinBox::setExactValue(double value) {
   if (std::isnan(value)) value = 0.0;
   setValue(std::clamp(value, -kWideBound, kWideBound));
+  // A value from code is what Escape comes back to from now on.
+  valueBeforeEditing_ = this->value();
+  setRefused(false);
 }
 
 QString LevelSpinBox::textFromValue(double value) const {
   return QString::number(value, 'f', 1) + QLatin1Char(' ') + unit_;
 }
 
-bool LevelSpinBox::parse(const QString& text, double* value) const {
+bool LevelSpinBox::ParseLevel(const QString& text, const QString& unit, double* value) {
+  static const QRegularExpression kNumber(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
   QString number = text.trimmed();
-  if (number.endsWith(unit_, Qt::CaseInsensitive))
-    number.chop(unit_.size());
+  if (!unit.isEmpty() && number.endsWith(unit, Qt::CaseInsensitive)) number.chop(unit.size());
   number = number.trimmed();
+  if (!kNumber.match(number).hasMatch()) return false;
+  number.replace(QLatin1Char(','), QLatin1Char('.'));
   bool ok = false;
   const double parsed = QLocale::c().toDouble(number, &ok);
-  if (ok && std::isfinite(parsed)) {
-    *value = parsed;
-    return true;
-  }
-  return false;
+  if (!ok || !std::isfinite(parsed)) return false;
+  *value = parsed;
+  return true;
+}
+
+bool LevelSpinBox::parse(const QString& text, double* value) const {
+  return ParseLevel(text, unit_, value);
+}
+
+bool LevelSpinBox::textIsUntouched() const {
+  return lineEdit()->text() == textFromValue(value());
 }
 
 double LevelSpinBox::valueFromText(const QString& text) const {
@@ -58,20 +76,14 @@ double LevelSpinBox::valueFromText(const QString& text) const {
   return parsed;
 }
 
+// While the user types, anything may stand in the edit: a text that is no
+// number is refused as a whole when it is committed, so no keystroke is
+// dropped silently and "1e1" never turns into 11.
 QValidator::State LevelSpinBox::validate(QString& text, int&) const {
   if (text == textFromValue(value())) return QValidator::Acceptable;
   double parsed = 0.0;
-  if (parse(text, &parsed)) {
-    return parsed >= userMinimum_ && parsed <= userMaximum_
-               ? QValidator::Acceptable
-               : QValidator::Intermediate;
-  }
-  // Allow what a user passes through while typing a number.
-  static const QString kPartial = QStringLiteral("0123456789.-+ ");
-  QString rest = text.trimmed();
-  if (rest.endsWith(unit_, Qt::CaseInsensitive)) rest.chop(unit_.size());
-  for (const QChar c : rest)
-    if (!kPartial.contains(c)) return QValidator::Invalid;
+  if (parse(text, &parsed) && parsed >= userMinimum_ && parsed <= userMaximum_)
+    return QValidator::Acceptable;
   return QValidator::Intermediate;
 }
 
@@ -83,7 +95,30 @@ void LevelSpinBox::fixup(QString& text) const {
     text = textFromValue(value());
 }
 
+bool LevelSpinBox::commitText() {
+  if (textIsUntouched()) return true;
+  double parsed = 0.0;
+  const bool accepted = parse(lineEdit()->text(), &parsed);
+  if (accepted) setValue(std::clamp(parsed, userMinimum_, userMaximum_));
+  // Show what the edit now holds: the committed number, or the last value.
+  lineEdit()->setText(textFromValue(value()));
+  setRefused(!accepted);
+  if (!accepted) QApplication::beep();
+  return accepted;
+}
+
+void LevelSpinBox::setRefused(bool refused) {
+  if (refused == refused_) return;
+  refused_ = refused;
+  setProperty("refused", refused);
+  // The style sheet marks a refused edit; it reads the property on polish.
+  style()->unpolish(this);
+  style()->polish(this);
+  update();
+}
+
 void LevelSpinBox::stepBy(int steps) {
+  commitText();  // a step goes on from what the user typed
   // A stepped value is the value the user sees, as if typed.
   double next = value() + steps * singleStep();
   next = std::clamp(next, userMinimum_, userMaximum_);
@@ -98,4 +133,36 @@ QAbstractSpinBox::StepEnabled LevelSpinBox::stepEnabled() const {
   if (value() < userMaximum_) enabled |= StepUpEnabled;
   if (value() > userMinimum_) enabled |= StepDownEnabled;
   return enabled;
+}
+
+void LevelSpinBox::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      commitText();
+      break;
+    case Qt::Key_Escape:
+      if (!textIsUntouched() || value() != valueBeforeEditing_ || refused_) {
+        setValue(valueBeforeEditing_);
+        lineEdit()->setText(textFromValue(value()));
+        setRefused(false);
+        selectAll();
+        event->accept();
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  QDoubleSpinBox::keyPressEvent(event);
+}
+
+void LevelSpinBox::focusInEvent(QFocusEvent* event) {
+  valueBeforeEditing_ = value();
+  QDoubleSpinBox::focusInEvent(event);
+}
+
+void LevelSpinBox::focusOutEvent(QFocusEvent* event) {
+  commitText();
+  QDoubleSpinBox::focusOutEvent(event);
 }

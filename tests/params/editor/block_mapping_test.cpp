@@ -6,13 +6,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSlider>
+#include <QTest>
 #include <functional>
 #include <random>
 #include <set>
 
 #include "app/main_window.h"
 #include "params/editor/level_spin_box.h"
+#include "params/level_conversions.h"
 #include "params/parameter_block.h"
 
 namespace {
@@ -269,6 +272,43 @@ TEST(BlockMapping, ShownAngleIsTheBlocksOwnAfterAModeChange) {
     EXPECT_EQ(form.ckNB->isEnabled(), mode != mode_flag::SsrBit);
     EXPECT_EQ(form.ckSSR->isEnabled(), mode != mode_flag::NarrowBandBit);
     angle = static_cast<std::uint8_t>(angle + 37);
+  }
+}
+
+// What a level edit shows is what is written, even when the user never
+// pressed Enter and nothing took the focus from the edit.
+TEST(BlockMapping, TypedLevelsAreCommittedBeforeTheBlockIsWritten) {
+  struct Case {
+    const char* name;
+    LevelSpinBox* TForm1::*edit;
+    std::size_t offset;
+    const char* typed;
+    const char* shown;
+    std::uint8_t byte;
+  };
+  const Case cases[] = {
+      {"34.9 over 100 %", &TForm1::edtL1PWM, L1Pwm, "34.9", "34.9 %", 0x59},
+      {"decimal comma", &TForm1::edtL1Time, L1Time, "2,5", "2.5 S", timeByte(2.5)},
+      {"comma in a percent", &TForm1::edtL2PWM, L2Pwm, "45,5 %", "45.5 %", pwmByte(45.5)},
+      {"point", &TForm1::edtL2Time, L2Time, "7.1", "7.1 S", timeByte(7.1)},
+      {"beyond the bound is held to it", &TForm1::edtL3PWM, L3Pwm, "150", "100.0 %", 0xFF},
+      {"no number keeps the last value", &TForm1::edtL3Time, L3Time, "1e1", "10.5 S",
+       timeByte(10.5)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TForm1 form;
+    form.show();
+    form.ckOLpro->setChecked(true);
+    form.edtL1PWM->setExactValue(100);
+    LevelSpinBox* edit = form.*c.edit;
+    edit->setFocus();
+    edit->findChild<QLineEdit*>()->selectAll();
+    QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+    ParameterBlock block{};
+    form.EditorToBlock3(block);
+    EXPECT_EQ(block[c.offset], c.byte);
+    EXPECT_EQ(edit->text(), c.shown);
   }
 }
 
