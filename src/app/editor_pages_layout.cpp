@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 
+#include "app/keyboard_access.h"
 #include "app/main_window.h"
 #include "app/picture_label.h"
 #include "app/ui_style.h"
@@ -109,6 +111,9 @@ void TForm1::BuildKind3Page() {
   cbbLostPPM->addItems({QStringLiteral("Release"), QStringLiteral("Keep Position"),
                         QStringLiteral("Go Neutral Position")});
   cbbLostPPM->setCurrentIndex(0);
+  // The default delegate of a combo's list ignores the style sheet's item
+  // rules, which mark the hovered and the selected item in the dark theme.
+  cbbLostPPM->setItemDelegate(new QStyledItemDelegate(cbbLostPPM));
 
   ckOLpro = MakeCheckBox(page, "ckOLpro", {48, 208, 249, 17}, "Over Load Protection");
 
@@ -133,12 +138,10 @@ void TForm1::BuildKind3Page() {
                          plain);
   cxlblFirm = MakeLabel(cxgrpbx2, "cxlblFirm", {8, 56, 190, 16}, QStringLiteral("Firmware: "), plain);
 
-  QWidget* const tabOrder[] = {cbbLostPPM, rztrSensi, rztrPWM,   rztrPPM,     rztrNeutral,
-                                     rztrDamping, rztrAngle, edtL3Time, edtL3PWM,    edtL2Time,
-                                     edtL2PWM,    edtL1Time, edtL1PWM,  ckSSR,       ckSoftStart,
-                                     ckOLpro,     ckNB,      ckInv};
-  for (std::size_t i = 1; i < std::size(tabOrder); ++i)
-    QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+  // The hidden PPM range bar and the group box take no focus; Tab passes them.
+  SetTabChain({cbbLostPPM, rztrSensi, rztrPWM, rztrPPM, rztrNeutral, rztrDamping, rztrAngle,
+               edtL3Time, edtL3PWM, edtL2Time, edtL2PWM, edtL1Time, edtL1PWM, cxgrpbx2, ckSSR,
+               ckSoftStart, ckOLpro, ckNB, ckInv});
 }
 
 void TForm1::BuildKind4Page() {

@@ -75,6 +75,8 @@ TForm1::TForm1(Devices devices, QWidget* parent) : QWidget(parent) {
 
   CreateLink(std::move(devices));
   CreateFirmwareUpdate();
+  SetToolTips();
+  SetUpKeyboardAccess();
   FormCreate();
 }
 

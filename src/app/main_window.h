@@ -159,6 +159,8 @@ class TForm1 : public QWidget,
   void BuildKind4Page();
   void FormCreate();
   void SetBareIdentityLabels();
+  void SetUpKeyboardAccess();  // keyboard_access.cpp
+  void SetToolTips();          // tool_tips.cpp
   void CreateLink(Devices devices);
   void CreateFirmwareUpdate();
 

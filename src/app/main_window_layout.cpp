@@ -53,6 +53,8 @@ void TForm1::BuildMainPage() {
   cxm1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   cxm1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   cxm1->setReadOnly(false);
+  // The log stays editable, but Tab moves on as in any other memo.
+  cxm1->setTabChangesFocus(true);
   cxm1->setFont(UiFont(13, false));
 
   // Bottom-aligned on the page once the tabs are hidden.
@@ -113,7 +115,9 @@ void TForm1::BuildCommandColumn() {
     button->setGeometry(10, place.top, 80, 28);
     button->setFont(UiFont(14, true));
     button->setCheckable(false);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab and pressed by Space or Enter, like a dialog's buttons.
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setAutoDefault(true);
     button->setCursor(Qt::PointingHandCursor);
     *place.button = button;
   }

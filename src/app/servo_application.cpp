@@ -4,6 +4,7 @@
 #include <QStyleFactory>
 #include <exception>
 
+#include "app/window_icon.h"
 #include "cipher/txaes.h"
 
 namespace {
@@ -26,6 +27,8 @@ ServoApplication::ServoApplication(int& argc, char** argv) : QApplication(argc, 
   setApplicationDisplayName(QStringLiteral("Program Software"));
   // One look on every desktop; the window draws its own dark theme on top.
   setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  // Every window of the program, and the task bar, show the program's icon.
+  setWindowIcon(ProgramIcon());
   // The cipher's one error message is a modal box with an OK button.
   TXAes::SetErrorHook([](const std::string& caption, const std::string& text) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption),

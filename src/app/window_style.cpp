@@ -44,7 +44,10 @@ QSlider::handle:horizontal:hover { background: white; }
 #cbbLostPPM { background: black; color: white; border: 1px solid #5c616c; padding: 0 6px; }
 #cbbLostPPM::drop-down { border: none; width: 18px; }
 #cbbLostPPM::down-arrow { image: url(:/artwork/combo-down.svg); width: 9px; height: 6px; }
-#cbbLostPPM QAbstractItemView { background: black; color: white; selection-background-color: #19b5c9; }
+#cbbLostPPM QAbstractItemView { background: black; color: white; border: 1px solid #5c616c; outline: none; }
+#cbbLostPPM QAbstractItemView::item { min-height: 17px; padding: 0 4px; border: none; }
+#cbbLostPPM QAbstractItemView::item:hover { background: #1d4f57; color: white; padding: 0 4px; }
+#cbbLostPPM QAbstractItemView::item:selected { background: #19b5c9; color: black; padding: 0 4px; }
 
 QDoubleSpinBox { color: blue; background: white; border: 1px solid white; selection-background-color: #19b5c9; }
 QDoubleSpinBox:disabled { color: #7f8594; background: #d5d8de; border-color: #d5d8de; }
@@ -64,5 +67,20 @@ QDoubleSpinBox::down-arrow { image: url(:/artwork/spin-down.svg); width: 8px; he
 #cxgrpbx2::title, #cxgrpbx4::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }
 #cxgrpbx2::title { color: red; }
 #cxgrpbx4::title { color: white; }
+
+QToolTip { color: #eef1f5; background: #1E1D22; border: 1px solid #19b5c9; padding: 2px 4px; }
+
+/* Focus marks: one amber for every control that takes the focus. Sliders
+   and check boxes carry a clear frame always, so the mark moves nothing. */
+QSlider { border: 1px solid transparent; border-radius: 3px; }
+#cxtbsht1 QCheckBox, #cxtbsht4 QCheckBox { border: 1px solid transparent; border-radius: 3px; padding-left: 2px; }
+QSlider:focus, #cxtbsht1 QCheckBox:focus, #cxtbsht4 QCheckBox:focus { border-color: #f5b83d; }
+#cbbLostPPM:focus { border: 1px solid #f5b83d; }
+QDoubleSpinBox:focus { border: 2px solid #f5b83d; }
+#vgscn1 QPushButton:focus { border: 2px solid #f5b83d; }
+#cxm1:focus { border: 1px solid #f5b83d; }
+
+/* A level edit whose text was refused, until the user types again. */
+QDoubleSpinBox[refused="true"] { border: 2px solid #e5484d; background: #ffe1e1; }
 )");
 }

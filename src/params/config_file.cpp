@@ -20,6 +20,9 @@ void LoadConfigFile(const QString& path, ParameterBlock& block) {
 }
 
 ConfigFileWriter::ConfigFileWriter(const QString& path) : file_(path) {
+  // The atomic replace needs a new file beside the old one. A folder that
+  // allows none still lets a writable file be written where it stands.
+  file_.setDirectWriteFallback(true);
   if (!file_.open(QIODevice::WriteOnly)) Fail("Cannot create file ", path);
 }
 

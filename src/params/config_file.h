@@ -15,8 +15,9 @@
 void LoadConfigFile(const QString& path, ParameterBlock& block);
 
 // Creates the file (failing before anything else happens) and later writes a
-// block into it. The file is replaced atomically on Write: a failed write
-// leaves an existing file as it was.
+// block into it. The file is replaced atomically on Write, so a failed write
+// leaves an existing file as it was; only where the folder allows no new file
+// is an existing writable file written in place instead.
 class ConfigFileWriter {
  public:
   explicit ConfigFileWriter(const QString& path);

@@ -1,37 +1,35 @@
 // Open and Save of configuration files, with the dialogs stood in for.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "app/file_dialog.h"
 #include "app/main_window.h"
 #include "app/servo_application.h"
+#include "params/editor/level_spin_box.h"
+#include "params/level_conversions.h"
 #include "params/parameter_block.h"
+#include "scripted_dialog.h"
 
 namespace {
 
 using namespace block_offset;
-
-// Answers as the user would: a file name, or a cancel when the name is empty.
-class ScriptedDialog : public FileDialog {
- public:
-  using FileDialog::FileDialog;
-  bool Execute(QWidget*) override {
-    ++shown;
-    indexWhenShown = FilterIndex;
-    FileName = answer;
-    return !answer.isEmpty();
-  }
-  QString answer;
-  int shown = 0;
-  int indexWhenShown = 0;
-};
 
 class FileCommands : public ::testing::Test {
  protected:
@@ -48,7 +46,10 @@ class FileCommands : public ::testing::Test {
   void TearDown() override { ServoApplication::SetExceptionPresenter(nullptr); }
 
   QString WriteFile(const char* name, const QByteArray& bytes) {
-    const QString path = dir.filePath(QString::fromLatin1(name));
+    return WriteFileIn(dir.path(), name, bytes);
+  }
+  QString WriteFileIn(const QString& folder, const char* name, const QByteArray& bytes) {
+    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
@@ -198,6 +199,112 @@ TEST_F(FileCommands, SaveThatCannotCreateShowsTheErrorAndChangesNothing) {
     EXPECT_EQ(errors.front(), "Cannot create file " + QDir::toNativeSeparators(path));
     EXPECT_EQ(form.BlockImage[Angle1], 0x21);
   }
+}
+
+// Whatever presses Save, a level typed without Enter is what the file gets:
+// the shortcut leaves the focus in the edit, and the button's click() takes
+// no focus either, like a dialog that does not take it.
+TEST_F(FileCommands, LevelsTypedWithoutEnterAreSaved) {
+  struct Case {
+    const char* name;
+    LevelSpinBox* TForm1::*edit;
+    std::size_t offset;
+    const char* typed;
+    std::uint8_t byte;
+  };
+  const Case cases[] = {
+      {"level 1 PWM, 34.9 over 100 %", &TForm1::edtL1PWM, L1Pwm, "34.9", 0x59},
+      {"level 1 time", &TForm1::edtL1Time, L1Time, "2,5", timeByte(2.5)},
+      {"level 2 PWM", &TForm1::edtL2PWM, L2Pwm, "45,5", pwmByte(45.5)},
+      {"level 2 time", &TForm1::edtL2Time, L2Time, "7.1", timeByte(7.1)},
+      {"level 3 PWM", &TForm1::edtL3PWM, L3Pwm, "88.8", pwmByte(88.8)},
+      {"level 3 time", &TForm1::edtL3Time, L3Time, "0,3", timeByte(0.3)},
+  };
+  const std::pair<const char*, std::function<void()>> presses[] = {
+      {"Ctrl+S", [this] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_S,
+                                          Qt::ControlModifier); }},
+      {"click()", [this] { form.vgcrnrbtnCornerButton4->click(); }},
+  };
+  form.link.ServoKind = LinkState::Kind::Kind3;
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  form.ckOLpro->setChecked(true);
+  for (const auto& [how, press] : presses) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(how) + ": " + c.name);
+      LevelSpinBox* edit = form.*c.edit;
+      edit->setExactValue(100);
+      edit->setFocus();
+      edit->findChild<QLineEdit*>()->selectAll();
+      QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+      const QString path = dir.filePath(QStringLiteral("typed.svo"));
+      saveDialog->answer = path;
+      press();
+      ASSERT_EQ(QApplication::focusWidget(), edit);
+      const QByteArray saved = ReadFile(path);
+      ASSERT_EQ(saved.size(), 95);
+      EXPECT_EQ(static_cast<std::uint8_t>(saved[c.offset]), c.byte);
+      EXPECT_EQ(form.BlockImage[c.offset], c.byte);
+    }
+  }
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+// The effective user id, handed back when the scope ends.
+class EffectiveUser {
+ public:
+  explicit EffectiveUser(uid_t uid) : saved_(geteuid()) { changed_ = seteuid(uid) == 0; }
+  ~EffectiveUser() {
+    if (changed_ && seteuid(saved_) != 0) std::abort();  // the rest of the run needs it back
+  }
+  bool changed() const { return changed_; }
+
+ private:
+  uid_t saved_;
+  bool changed_ = false;
+};
+
+// The atomic save needs a new file beside the old one. Where the folder
+// allows none but the file itself is writable, the save still succeeds,
+// written in place. Root may create files anywhere, so as root the save runs
+// under the user nobody, who owns the file but not the folder.
+TEST_F(FileCommands, SaveOverAWritableFileInAFolderThatTakesNoNewFile) {
+  form.link.ServoKind = LinkState::Kind::Kind3;
+  form.rztrAngle->setValue(123);
+  const QString folder = dir.filePath(QStringLiteral("locked"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString path = WriteFileIn(folder, "servo.svo", QByteArray(95, '\x11'));
+
+  const bool root = geteuid() == 0;
+  constexpr uid_t kNobody = 65534;
+  if (root) {
+    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(chown(QFile::encodeName(path).constData(), kNobody, static_cast<gid_t>(-1)), 0);
+  }
+  ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0555), 0);
+  // Opened again however the test ends, so the folder can be cleaned up.
+  const std::unique_ptr<const QString, void (*)(const QString*)> unlock(
+      &folder, [](const QString* f) { chmod(QFile::encodeName(*f).constData(), 0755); });
+  {
+    std::optional<EffectiveUser> nobody;
+    if (root) {
+      nobody.emplace(kNobody);
+      if (!nobody->changed())
+        GTEST_SKIP() << "running as root without the right to become the user nobody; "
+                        "a folder that takes no new file cannot be made here";
+    }
+    if (QFile probe(QDir(folder).filePath("probe")); probe.open(QIODevice::WriteOnly)) {
+      probe.remove();
+      GTEST_SKIP() << "this file system lets a new file into a read-only folder";
+    }
+    Save(path);
+  }
+  EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  const QByteArray saved = ReadFile(path);
+  ASSERT_EQ(saved.size(), 95);
+  EXPECT_EQ(static_cast<std::uint8_t>(saved[Angle1]), 123);
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"servo.svo"});
 }
 
 }  // namespace
