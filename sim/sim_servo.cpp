@@ -77,7 +77,8 @@ bool SimServo::Read(std::uint16_t address, std::span<std::uint8_t> out) const {
 
 bool SimServo::Write(std::uint16_t address, std::span<const std::uint8_t> data) {
   if (!InBlock(address, data.size())) return false;
-  std::copy(data.begin(), data.end(), block_.begin() + address);
+  for (std::size_t i = 0; i < data.size(); ++i)
+    if (!stuck_[address + i]) block_[address + i] = data[i];
   return true;
 }
 

@@ -74,6 +74,10 @@ class SimServo {
   std::uint8_t RestoreAnswer() const { return restoreAnswer_; }
   void SetRestoreAnswer(std::uint8_t answer) { restoreAnswer_ = answer; }
 
+  // A byte the servo keeps as it is whatever is written to it, as a servo
+  // that will not take a value does: a write then reads back different.
+  void SetStuckByte(std::size_t offset) { stuck_.at(offset) = true; }
+
   SimBootLoader& BootLoader() { return bootLoader_; }
 
  private:
@@ -83,5 +87,6 @@ class SimServo {
   ParameterBlock block_;
   ParameterBlock factory_;
   std::uint8_t restoreAnswer_ = kRestoredAnswer;
+  std::array<bool, kParameterBlockSize> stuck_{};
   SimBootLoader bootLoader_;
 };

@@ -1,0 +1,43 @@
+#include "block_files.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+std::optional<ParameterBlock> ReadBlockFile(const QString& path, std::string& error) {
+  const std::string name = path.toStdString();
+  QFileInfo info(path);
+  if (info.exists() && !info.isFile()) {
+    error = "cannot read " + name + ": not a regular file";
+    return std::nullopt;
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    error = "cannot read " + name + ": " + file.errorString().toStdString();
+    return std::nullopt;
+  }
+  // One byte more than a block tells a longer file from a block.
+  const QByteArray bytes = file.read(kParameterBlockSize + 1);
+  if (bytes.size() != static_cast<qsizetype>(kParameterBlockSize)) {
+    error = name + " is not a configuration file: " +
+            std::to_string(file.size()) + " bytes, a configuration file has 95";
+    return std::nullopt;
+  }
+  ParameterBlock block{};
+  std::copy(bytes.begin(), bytes.end(), block.begin());
+  return block;
+}
+
+std::string WriteBlockFile(const QString& path, const ParameterBlock& block) {
+  const std::string name = path.toStdString();
+  QSaveFile file(path);
+  // A folder where no new file can be made still lets a writable file be
+  // written where it stands.
+  file.setDirectWriteFallback(true);
+  if (!file.open(QIODevice::WriteOnly))
+    return "cannot write " + name + ": " + file.errorString().toStdString();
+  const auto size = static_cast<qint64>(kParameterBlockSize);
+  if (file.write(reinterpret_cast<const char*>(block.data()), size) != size || !file.commit())
+    return "cannot write " + name + ": " + file.errorString().toStdString();
+  return {};
+}

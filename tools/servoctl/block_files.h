@@ -1,0 +1,15 @@
+#pragma once
+
+// Configuration files for servoctl: exactly the 95 bytes of a block. Reads
+// refuse anything else; writes replace the file only once all is written.
+
+#include <QString>
+#include <optional>
+#include <string>
+
+#include "params/parameter_block.h"
+
+// The block, or why not (in `error`).
+std::optional<ParameterBlock> ReadBlockFile(const QString& path, std::string& error);
+// Empty on success, else why not; an existing file is left as it was.
+std::string WriteBlockFile(const QString& path, const ParameterBlock& block);

@@ -1,0 +1,207 @@
+// servoctl: the servo programmer on the command line, for scripts and for
+// setting up many servos alike. The same link and procedures as the window.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cstdio>
+#include <functional>
+
+#include "invocation.h"
+#include "output.h"
+#include "sim_setup.h"
+#include "block_files.h"
+
+namespace {
+
+struct Verb {
+  const char* name;
+  const char* args;  // shown in the usage line
+  int files;         // file arguments it takes
+  const char* summary;
+  const char* details;
+  int (*run)(const Invocation&);
+};
+
+const Verb kVerbs[] = {
+    {"list", "", 0, "List the adapters present.",
+     "Shows each adapter's device path, product string and mode, and whether\n"
+     "you may open it (with the udev hint when not). --json for JSON.",
+     RunList},
+    {"info", "", 0, "Wait for a servo and show its identity.",
+     "Waits at most --wait seconds (default 5) for a servo and prints its kind,\n"
+     "firmware version, name and production date. --json for JSON.",
+     RunInfo},
+    {"read", "FILE.svo", 1, "Save the servo's settings to a file.",
+     "Reads the servo's 95-byte parameter block and saves it as FILE.svo. The\n"
+     "file is replaced only once the whole block is written.",
+     RunRead},
+    {"write", "FILE.svo", 1, "Write a settings file to the servo and verify it.",
+     "Takes the settings the editor owns from FILE.svo, writes them over the\n"
+     "servo's own block (every other byte stays as the servo has it), reads the\n"
+     "block back and compares: prints \"verified\", or names the differing bytes\n"
+     "and exits 1.",
+     RunWrite},
+    {"defaults", "", 0, "Make the servo restore its factory settings.",
+     "Asks for confirmation on the terminal unless --yes is given; without a\n"
+     "terminal --yes is required. Only kind-3 servos made in May 2020 or later\n"
+     "can restore their factory settings.",
+     RunDefaults},
+    {"update", "FILE.sfw", 1, "Update the servo's firmware.",
+     "Runs the firmware update with FILE.sfw. Shows a progress bar on a terminal\n"
+     "and plain percentage lines otherwise. When the servo's model cannot be\n"
+     "determined it asks on the terminal; without a terminal it refuses unless\n"
+     "--yes is given.",
+     RunUpdate},
+    {"show", "FILE.svo", 1, "Show a settings file in words and units.",
+     "Prints every setting of FILE.svo as the editor shows it. --kind 3 (default)\n"
+     "or --kind 4 says which servo the file is for. --json for JSON.",
+     RunShow},
+    {"diff", "A.svo B.svo", 2, "Show the settings that differ between two files.",
+     "Prints each setting that differs, with both values. Exits 0 when the files\n"
+     "set the same values and 1 when they differ, as diff does. --kind as for\n"
+     "show. --json for JSON.",
+     RunDiff},
+    {"batch", "FILE.svo", 1, "Write one settings file to a line of servos.",
+     "Waits for a servo, writes and verifies FILE.svo, says \"done, next\", waits\n"
+     "for the servo to be taken out and the next one put in. Ctrl-C ends the run\n"
+     "between servos. Ends with a summary (--json for JSON); exits 1 if any\n"
+     "servo failed.",
+     RunBatch},
+};
+
+const Verb* FindVerb(const QString& name) {
+  for (const Verb& v : kVerbs)
+    if (name == QLatin1String(v.name)) return &v;
+  return nullptr;
+}
+
+QString GeneralHelp() {
+  QString text =
+      "Usage: servoctl [options] COMMAND [FILE...]\n\n"
+      "Programs digital RC servos through the USB programming adapter.\n\n"
+      "Commands:\n";
+  for (const Verb& v : kVerbs)
+    text += QString("  %1 %2\n").arg(QString(v.name) + " " + v.args, -22).arg(v.summary);
+  text +=
+      "\n'servoctl help COMMAND' or 'servoctl COMMAND --help' tells more.\n\n"
+      "Exit status: 0 done, 1 failed (one line on standard error says why),\n"
+      "2 bad usage.\n\n";
+  return text;
+}
+
+void AddOptions(QCommandLineParser& parser) {
+  parser.addOptions({
+      {{"h", "help"}, "Show this help."},
+      {"json", "Print the result as JSON (list, info, show, diff, batch)."},
+      {"wait", "Wait at most SECONDS for a servo (default 5).", "SECONDS", "5"},
+      {"yes", "Do not ask; answer yes (defaults, update)."},
+      {"kind", "Read files as settings of a kind-3 or kind-4 servo (show, diff).", "KIND", "3"},
+      {"verbose", "Also print the program's status log lines on standard error."},
+      {"sim", "Run against the simulated adapter instead of real hardware."},
+      {"sim-kind", "Simulated servo's kind: 2, 3 or 4 (default 3).", "KIND", "3"},
+      {"sim-block", "Simulated servo's 95-byte block from a .svo file.", "FILE"},
+      {"sim-no-adapter", "Simulate no adapter plugged in."},
+      {"sim-no-servo", "Simulate an adapter with no servo behind it."},
+      {"sim-refuse-open", "Simulate an adapter the system refuses to open."},
+      {"sim-product", "Simulated adapter's product string.", "TEXT"},
+      {"sim-fault",
+       "Inject a fault: silent, fail-write, fail-read or bad-status, each "
+       "optionally with :COMMAND (decimal code); or stuck-byte:OFFSET. Repeatable.",
+       "FAULT"},
+      {"sim-servos", "Batch: how many servos come down the simulated line.", "N", "1"},
+      {"sim-fail-servo", "Batch: the Nth simulated servo refuses writes. Repeatable.", "N"},
+  });
+}
+
+bool ToInt(const QString& text, int low, int high, int& out) {
+  bool ok = false;
+  const int value = text.toInt(&ok);
+  if (!ok || value < low || value > high) return false;
+  out = value;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName("servoctl");
+  QCommandLineParser parser;
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  AddOptions(parser);
+  if (!parser.parse(QCoreApplication::arguments()))
+    return UsageError(parser.errorText().toStdString());
+
+  QStringList positional = parser.positionalArguments();
+  if (!positional.isEmpty() && positional[0] == "help") {
+    positional.removeFirst();
+    if (positional.isEmpty()) {
+      std::fputs(qPrintable(GeneralHelp() + parser.helpText().section('\n', 2)), stdout);
+      return kExitOk;
+    }
+    positional.append("--help");
+  }
+  const bool help = parser.isSet("help") || positional.contains("--help");
+  positional.removeAll("--help");
+  if (positional.isEmpty()) {
+    if (help) {
+      std::fputs(qPrintable(GeneralHelp() + parser.helpText().section('\n', 2)), stdout);
+      return kExitOk;
+    }
+    return UsageError("no command given");
+  }
+  const Verb* verb = FindVerb(positional[0]);
+  if (!verb) return UsageError("unknown command '" + positional[0].toStdString() + "'");
+  if (help) {
+    std::printf("Usage: servoctl [options] %s %s\n\n%s\n\n%s\n", verb->name, verb->args,
+                verb->summary, verb->details);
+    std::printf("\n%s", qPrintable(parser.helpText().section('\n', 2)));
+    return kExitOk;
+  }
+
+  Invocation in;
+  in.command = positional[0];
+  in.files = positional.mid(1);
+  if (in.files.size() != verb->files)
+    return UsageError(std::string(verb->name) + " takes " + std::to_string(verb->files) +
+                      " file argument" + (verb->files == 1 ? "" : "s") + ": " + verb->args);
+  in.json = parser.isSet("json");
+  in.yes = parser.isSet("yes");
+  in.session.verbose = parser.isSet("verbose");
+  if (!ToInt(parser.value("wait"), 0, 86400, in.session.waitSeconds))
+    return UsageError("--wait takes whole seconds from 0 to 86400");
+  if (!ToInt(parser.value("kind"), 3, 4, in.fileKind)) return UsageError("--kind is 3 or 4");
+
+  if (parser.isSet("sim")) {
+    SimSetup sim;
+    if (!ToInt(parser.value("sim-kind"), 2, 4, sim.kind)) return UsageError("--sim-kind is 2, 3 or 4");
+    if (parser.isSet("sim-block")) {
+      std::string error;
+      sim.block = ReadBlockFile(parser.value("sim-block"), error);
+      if (!sim.block) return Fail(error);
+    }
+    sim.adapter = !parser.isSet("sim-no-adapter");
+    sim.servo = !parser.isSet("sim-no-servo");
+    sim.refuseOpen = parser.isSet("sim-refuse-open");
+    if (parser.isSet("sim-product")) sim.product = parser.value("sim-product").toStdString();
+    for (const QString& fault : parser.values("sim-fault")) {
+      if (!ValidSimFault(fault.toStdString()))
+        return UsageError("--sim-fault: cannot make sense of '" + fault.toStdString() + "'");
+      sim.faults.push_back(fault.toStdString());
+    }
+    if (!ToInt(parser.value("sim-servos"), 1, 10000, sim.servos))
+      return UsageError("--sim-servos takes a number from 1 to 10000");
+    for (const QString& n : parser.values("sim-fail-servo")) {
+      int number = 0;
+      if (!ToInt(n, 1, 10000, number)) return UsageError("--sim-fail-servo takes a servo number");
+      sim.failingServos.push_back(number);
+    }
+    in.session.sim = sim;
+  } else {
+    for (const char* option : {"sim-kind", "sim-block", "sim-no-adapter", "sim-no-servo",
+                               "sim-refuse-open", "sim-product", "sim-fault", "sim-servos",
+                               "sim-fail-servo"})
+      if (parser.isSet(option))
+        return UsageError(std::string("--") + option + " needs --sim");
+  }
+  return verb->run(in);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// One run of servoctl on the adapter link: the real adapters through hidapi,
+// or with --sim the simulator. It attaches the adapter, waits for a servo
+// and runs the window's own procedures on it.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "link/adapter_attach.h"
+#include "link/device_controller.h"
+#include "link/servo_poll.h"
+#include "link/transactions.h"
+#include "params/servo_commands.h"
+#include "sim_setup.h"
+#include "terminal_ui.h"
+
+struct SessionOptions {
+  std::optional<SimSetup> sim;  // set: run against the simulator
+  int waitSeconds = 5;
+  bool verbose = false;
+};
+
+class Session {
+ public:
+  explicit Session(const SessionOptions& options);
+  ~Session();
+
+  // Finds and attaches an adapter. Empty on success, else why not.
+  std::string AttachAdapter();
+  // Waits until the Read command identifies a servo, at most the wait given.
+  // Empty on success, else why not.
+  std::string WaitForServo();
+  // Waits until no servo answers (batch: the servo has been taken out), at
+  // most `seconds`; false when interrupted or time ran out.
+  bool WaitForRemoval(int seconds, const std::function<bool()>& interrupted);
+  // Waits for a servo, without a time limit, until interrupted. In a
+  // simulated batch the next servo of the line is put in first (not for the
+  // first, which is in already); false when the line is empty.
+  bool WaitForNextServo(const std::function<bool()>& interrupted, bool first);
+
+  HidBackend& Backend() { return *backendInUse_; }
+  // The pause before each block chunk: real, or none on the simulator.
+  Transactions::PauseFn PauseFunction() const;
+
+  // The servo's block as it is now, read fresh; empty when the read fails.
+  std::optional<ParameterBlock> ReadServoBlock();
+
+  LinkState link;
+  TerminalUi ui;
+  ParameterBlock BlockImage{};
+  std::unique_ptr<Transactions> io;
+  std::unique_ptr<DeviceController> jv1;
+  std::unique_ptr<AdapterAttach> attach;
+  std::unique_ptr<ServoPoll> poll;
+  std::unique_ptr<ServoCommands> commands;
+  std::unique_ptr<SimRig> simRig;  // with --sim
+
+ private:
+  void Sleep(int ms);
+
+  SessionOptions options_;
+  std::unique_ptr<HidBackend> backend_;
+  HidBackend* backendInUse_ = nullptr;
+};

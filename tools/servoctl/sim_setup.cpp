@@ -1,0 +1,86 @@
+#include "sim_setup.h"
+
+#include <algorithm>
+
+#include "sim/sim_adapter.h"
+
+namespace {
+
+struct Fault {
+  std::string kind;
+  std::optional<int> value;
+};
+
+std::optional<Fault> ParseFault(const std::string& text) {
+  Fault fault;
+  const auto colon = text.find(':');
+  fault.kind = text.substr(0, colon);
+  if (colon != std::string::npos) {
+    const std::string number = text.substr(colon + 1);
+    if (number.empty() || number.size() > 3 ||
+        !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return std::nullopt;
+    fault.value = std::stoi(number);
+    if (*fault.value > 255) return std::nullopt;
+  }
+  static const char* const kinds[] = {"silent", "fail-write", "fail-read", "bad-status",
+                                      "stuck-byte"};
+  if (std::find(std::begin(kinds), std::end(kinds), fault.kind) == std::end(kinds))
+    return std::nullopt;
+  if (fault.kind == "stuck-byte" &&
+      (!fault.value || *fault.value >= static_cast<int>(kParameterBlockSize)))
+    return std::nullopt;
+  return fault;
+}
+
+}  // namespace
+
+bool ValidSimFault(const std::string& fault) { return ParseFault(fault).has_value(); }
+
+SimRig::SimRig(const SimSetup& setup)
+    : setup_(setup), adapter_(bus_.AddAdapter(setup.product)), backend_(bus_) {
+  if (setup_.refuseOpen) adapter_.RefuseOpen();
+  if (setup_.servo)
+    PlugServo(1);
+  else
+    ArmFaults();
+  if (setup_.adapter) bus_.Plug(adapter_);
+}
+
+void SimRig::PlugServo(int number) {
+  servoNumber_ = number;
+  SimServo servo(setup_.kind);
+  if (setup_.block) servo.SetBlock(*setup_.block);
+  adapter_.PlugServo(servo);
+  adapter_.Faults().Clear();
+  ArmFaults();
+  // A failing servo refuses every parameter write.
+  const auto& failing = setup_.failingServos;
+  if (std::find(failing.begin(), failing.end(), number) != failing.end())
+    adapter_.Faults().AnswerStatus(0, 0, SimFaults::kAlways, std::uint8_t{203});
+}
+
+void SimRig::ArmFaults() {
+  for (const std::string& text : setup_.faults) {
+    const std::optional<Fault> fault = ParseFault(text);
+    if (!fault) continue;
+    SimFaults::CommandFilter command;
+    if (fault->value && fault->kind != "stuck-byte")
+      command = static_cast<std::uint8_t>(*fault->value);
+    SimFaults& f = adapter_.Faults();
+    if (fault->kind == "silent") f.Silence(SimFaults::kAlways, command);
+    if (fault->kind == "fail-write") f.FailWrite(1, command);
+    if (fault->kind == "fail-read") f.FailRead(1, command);
+    if (fault->kind == "bad-status") f.AnswerStatus(0, 0, SimFaults::kAlways, command);
+    if (fault->kind == "stuck-byte")
+      adapter_.Servo().SetStuckByte(static_cast<std::size_t>(*fault->value));
+  }
+}
+
+void SimRig::TakeServoOut() { adapter_.UnplugServo(); }
+
+bool SimRig::PutNextServoIn() {
+  if (servoNumber_ >= setup_.servos) return false;
+  PlugServo(servoNumber_ + 1);
+  return true;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+// servoctl --sim: the simulated adapter and servo a command runs against,
+// so that anyone can try every command and tests can drive them.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "link/hid_device.h"
+#include "params/parameter_block.h"
+#include "sim/sim_backend.h"
+#include "sim/sim_bus.h"
+
+struct SimSetup {
+  int kind = 3;                          // 2, 3 or 4
+  std::optional<ParameterBlock> block;   // the servo's block, else its factory block
+  bool adapter = true;                   // false: no adapter plugged in
+  bool servo = true;                     // false: no servo behind it
+  bool refuseOpen = false;               // the system refuses to open the adapter
+  std::string product = "USB Servo Programmer";
+  // Faults, each "KIND" or "KIND:COMMAND" (command code in decimal):
+  // silent, fail-write, fail-read, bad-status, stuck-byte:OFFSET.
+  std::vector<std::string> faults;
+  int servos = 1;                        // batch: servos that come down the line
+  std::vector<int> failingServos;        // batch: which of them (from 1) fail
+};
+
+// Parses one --sim-fault value; false when it is not understood.
+bool ValidSimFault(const std::string& fault);
+
+// The simulated world of one run. In a batch it also plays the person at the
+// line: it takes a finished servo out and puts the next one in.
+class SimRig {
+ public:
+  explicit SimRig(const SimSetup& setup);
+  HidBackend& Backend() { return backend_; }
+  SimAdapter& Adapter() { return adapter_; }
+
+  // Batch: called while servoctl waits for the servo to go or come.
+  void TakeServoOut();
+  // False when the line is empty.
+  bool PutNextServoIn();
+
+ private:
+  void PlugServo(int number);
+  void ArmFaults();
+
+  SimSetup setup_;
+  SimBus bus_;
+  SimAdapter& adapter_;
+  SimBackend backend_;
+  int servoNumber_ = 0;
+};
