@@ -1,16 +1,22 @@
 // encrypt and decrypt: the file container of the cipher component, with the
-// checks the component leaves to its caller so each failure gets its reason.
+// checks the component leaves to its caller so each failure gets its reason,
+// and an output that is replaced only by a complete result.
 
+#include <cerrno>
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "atomic_output.h"
 #include "build_settings.h"
 #include "cipher/txaes.h"
 #include "command.h"
+#include "input_file.h"
 #include "report.h"
 
 namespace {
@@ -33,7 +39,7 @@ std::optional<std::vector<std::uint8_t>> ParseKey(const std::string& hex) {
 }
 
 // [--key HEX] IN OUT, the option anywhere. Reports and returns nullopt on
-// bad usage or a bad key.
+// bad usage, a bad key text included.
 std::optional<CipherArgs> ParseCipherArgs(const std::string& command,
                                           const std::vector<std::string>& args) {
   const std::string synopsis = "sfwtool " + command + " [--key HEX] IN OUT";
@@ -47,7 +53,7 @@ std::optional<CipherArgs> ParseCipherArgs(const std::string& command,
       }
       const auto key = ParseKey(args[++i]);
       if (!key) {
-        Fail("bad key text: expected 32, 48 or 64 hexadecimal digits");
+        FailUsage("bad key text: expected 32, 48 or 64 hexadecimal digits");
         return std::nullopt;
       }
       parsed.key = *key;
@@ -67,35 +73,27 @@ std::optional<CipherArgs> ParseCipherArgs(const std::string& command,
   return parsed;
 }
 
-bool CanOpen(const std::string& path, const char* mode) {
-  std::FILE* file = std::fopen(path.c_str(), mode);
-  if (file == nullptr) return false;
-  std::fclose(file);
-  return true;
-}
-
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;
   return std::filesystem::equivalent(a, b, error);
 }
 
-// The component reports "cannot open the input" and "cannot create the
-// output" with one value, so both are tried here first. `inputMode` is the
-// mode the component itself will use. Creating the output here truncates it,
-// as the component would.
-std::optional<int> CheckFiles(const CipherArgs& args, const char* inputMode) {
-  if (!CanOpen(args.in, inputMode)) return Fail("cannot open input " + Quoted(args.in));
-  // Opening the output would empty the input before it is read.
-  if (SameFile(args.in, args.out)) return Fail("input and output are the same file");
-  if (!CanOpen(args.out, "wb")) return Fail("cannot create output " + Quoted(args.out));
-  return std::nullopt;
-}
-
-// A failed run leaves no output behind that could pass for a result.
-int FailAndRemove(const CipherArgs& args, const std::string& reason) {
-  std::error_code ignored;
-  std::filesystem::remove(args.out, ignored);
-  return Fail(reason);
+// Lets `write` fill a temporary file beside OUT and puts it in OUT's place
+// only when it succeeded, so a failure leaves OUT as it was. `write` returns
+// "" on success, else the message.
+int WriteOutput(const CipherArgs& args,
+                const std::function<std::string(const std::string& tempPath)>& write) {
+  // Replacing the input with its own result would leave nothing to retry.
+  if (SameFile(args.in, args.out)) {
+    return Fail("cannot write output " + Quoted(args.out) + ": it is the input file");
+  }
+  std::string error;
+  const auto output = AtomicOutput::Begin(args.out, error);
+  if (!output) return Fail(error);
+  error = write(output->TempPath());
+  if (!error.empty()) return Fail(error);
+  if (!output->Commit(error)) return Fail(error);
+  return 0;
 }
 
 TXAes CipherFor(const CipherArgs& args) {
@@ -108,32 +106,49 @@ TXAes CipherFor(const CipherArgs& args) {
 
 int RunEncrypt(const std::vector<std::string>& argv) {
   const auto args = ParseCipherArgs("encrypt", argv);
-  if (!args) return kExitFailure;
+  if (!args) return kExitUsage;
+  const std::string in = Quoted(args->in);
+  std::string error;
   // The component opens its source for reading and updating.
-  if (const auto failed = CheckFiles(*args, "r+b")) return *failed;
-  if (!CipherFor(*args).AESEncFile(args->in.c_str(), args->out.c_str(), args->key.data())) {
-    // Both files opened a moment ago, so the size limit is what refused it.
-    return FailAndRemove(*args, "input is 2 GiB or larger: " + Quoted(args->in));
+  const auto size = CheckInputFile(args->in, InputAccess::kReadWrite, error);
+  if (!size) return Fail(error);
+  if (*size > std::numeric_limits<std::int32_t>::max()) {
+    return Fail("cannot encrypt " + in +
+                ": it is 2 GiB or larger, and a container holds less than 2 GiB");
   }
-  return 0;
+  return WriteOutput(*args, [&](const std::string& tempPath) -> std::string {
+    errno = 0;
+    if (CipherFor(*args).AESEncFile(args->in.c_str(), tempPath.c_str(), args->key.data())) {
+      return "";
+    }
+    if (errno == 0) return "cannot encrypt " + in + ": it changed while it was read";
+    return "cannot encrypt " + in + " into " + Quoted(args->out) + ": " + std::strerror(errno);
+  });
 }
 
 int RunDecrypt(const std::vector<std::string>& argv) {
   const auto args = ParseCipherArgs("decrypt", argv);
-  if (!args) return kExitFailure;
-  if (const auto failed = CheckFiles(*args, "rb")) return *failed;
+  if (!args) return kExitUsage;
   const std::string in = Quoted(args->in);
-  switch (CipherFor(*args).AESDecFile(args->in.c_str(), args->out.c_str(), args->key.data())) {
-    case 1:
-      return 0;
-    case -1:
-      return FailAndRemove(*args, "wrong key or not a container: " + in);
-    case -2:
-      return FailAndRemove(
-          *args, "size not a multiple of 16 or smaller than the stored length: " + in);
-    case -3:
-      return FailAndRemove(*args, "container cut short: " + in);
-    default:
-      return FailAndRemove(*args, "cannot open input or create output");
-  }
+  std::string error;
+  if (!CheckInputFile(args->in, InputAccess::kRead, error)) return Fail(error);
+  return WriteOutput(*args, [&](const std::string& tempPath) -> std::string {
+    errno = 0;
+    const int result =
+        CipherFor(*args).AESDecFile(args->in.c_str(), tempPath.c_str(), args->key.data());
+    switch (result) {
+      case 1:
+        return "";
+      case -1:
+        return "cannot decrypt " + in + ": wrong key, not a container, or a damaged header";
+      case -2:
+        return "cannot decrypt " + in +
+               ": size not a multiple of 16 or smaller than the stored length";
+      case -3:
+        return "cannot decrypt " + in + ": container cut short";
+      default:
+        return "cannot decrypt " + in + " into " + Quoted(args->out) + ": " +
+               std::strerror(errno);
+    }
+  });
 }

@@ -25,7 +25,10 @@ void PrintUsage() {
               << command.summary << '\n';
   }
   std::cout << "\nHEX is a key of 32, 48 or 64 hexadecimal digits (a 16-, 24- or 32-byte\n"
-               "key). Without --key the program's firmware key is used.\n";
+               "key). Without --key the program's firmware key is used.\n"
+               "\nIN must be a regular file. OUT is replaced only when the command succeeds;\n"
+               "a symbolic link OUT is replaced, not followed. Exit status: 0 done, 1 failed\n"
+               "(one line on standard error), 2 bad usage.\n";
 }
 
 }  // namespace

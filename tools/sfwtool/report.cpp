@@ -8,7 +8,8 @@ int Fail(const std::string& reason) {
 }
 
 int FailUsage(const std::string& detail) {
-  return Fail("bad usage: " + detail + " (see sfwtool --help)");
+  Fail("bad usage: " + detail + " (see sfwtool --help)");
+  return kExitUsage;
 }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
