@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "command.h"
+#include "firmware_commands.h"
 #include "report.h"
 
 namespace {
@@ -15,6 +16,10 @@ constexpr std::array kCommands = {
     Command{"encrypt", "[--key HEX] IN OUT", "write the container of IN to OUT", RunEncrypt},
     Command{"decrypt", "[--key HEX] IN OUT", "write the plain content of container IN to OUT",
             RunDecrypt},
+    Command{"pack", "TEXT OUT", "write the container of firmware text TEXT to OUT (firmware key)",
+            RunPack},
+    Command{"inspect", "FILE",
+            "show the firmware in container FILE and every line an update would refuse", RunInspect},
 };
 
 void PrintUsage() {
