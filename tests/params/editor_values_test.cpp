@@ -118,11 +118,13 @@ TEST(BlockToValues3, ShowsWhatTheControlsCanHold) {
 
 TEST(BlockToValues3, LevelsAreTheBlocksEvenWithProtectionOff) {
   const ParameterBlock block =
-      Patched({{ModeFlags, 0x00}, {L1Pwm, 153}, {L1Time, 83}, {L3Pwm, 255}, {L3Time, 0}});
+      Patched({{ModeFlags, 0x00}, {L1Pwm, 153}, {L1Time, 83}, {L2Pwm, 100}, {L3Pwm, 255}, {L3Time, 0}});
   const Kind3Values v = BlockToValues3(block);
   EXPECT_FALSE(v.overload);
   EXPECT_EQ(v.levels[0].pwmPercent, 60.0);
   EXPECT_EQ(v.levels[0].seconds, 83 * 0.102);
+  // The edit holds the single-precision percent, not the closer double.
+  EXPECT_EQ(v.levels[1].pwmPercent, 39.215686798095703125);
   EXPECT_EQ(v.levels[2].pwmPercent, 100.0);
   EXPECT_EQ(v.levels[2].seconds, 0.0);
 }
