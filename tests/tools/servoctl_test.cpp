@@ -281,4 +281,43 @@ TEST_F(Servoctl, NameAndDateAreNoSettingsOfTheEditor) {
   EXPECT_EQ(run.status, 0) << run.out.toStdString();
 }
 
+// --- update -----------------------------------------------------------------
+
+TEST_F(Servoctl, UpdateFlashesTheSampleFirmware) {
+  const ServoctlRun run = RunServoctl({"--sim", "update", SAMPLE_SFW_PATH});
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains("firmware updated")) << run.out.toStdString();
+  // Not a terminal: plain percentage lines, each once, none at 100.
+  EXPECT_TRUE(run.err.startsWith("0%\n")) << run.err.left(200).toStdString();
+  EXPECT_TRUE(run.err.contains("\n50%\n"));
+  EXPECT_FALSE(run.err.contains("100%"));
+  EXPECT_EQ(run.err.count("\n50%\n"), 1);
+}
+
+TEST_F(Servoctl, UpdateRefusals) {
+  Write(P("garbage.sfw"), QByteArray("not a firmware file at all"));
+  QFile::copy(SAMPLE_SFW_PATH, P("sample.sfw"));
+  struct Refusal {
+    QStringList args;
+    const char* err;
+  } refusals[] = {
+      {{"--sim", "update", P("garbage.sfw")}, "Error Update-03 Can't read firmware file."},
+      {{"--sim", "update", P("missing.sfw")}, "No such file or directory"},
+      {{"--sim", "--sim-kind", "4", "update", P("sample.sfw")}, "Error 1031:Firmware is incorrect."},
+      {{"--sim", "--sim-kind", "2", "update", P("sample.sfw")}, "--yes is needed"},
+      {{"--sim", "--sim-no-adapter", "update", P("sample.sfw")}, "no adapter found"},
+  };
+  for (const Refusal& r : refusals) {
+    const ServoctlRun run = RunServoctl(r.args);
+    EXPECT_EQ(run.status, 1) << r.err;
+    EXPECT_TRUE(run.err.contains(r.err)) << run.err.toStdString();
+  }
+}
+
+TEST_F(Servoctl, UpdateAsksNothingWithYes) {
+  const ServoctlRun run = RunServoctl({"--sim", "--sim-kind", "2", "--yes", "update", SAMPLE_SFW_PATH});
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("Unable to determine the current module model."));
+}
+
 }  // namespace

@@ -1,4 +1,130 @@
+// servoctl update: the window's firmware update, with the memo's progress
+// line shown as a bar on a terminal and as plain percentage lines otherwise.
+#include <QFile>
+#include <cstdio>
+
+#include "cipher/txaes.h"
+#include "firmware/firmware_update.h"
 #include "invocation.h"
 #include "output.h"
 
-int RunUpdate(const Invocation&) { return Fail("update: not built yet"); }
+namespace {
+
+class TerminalFirmwareUi : public FirmwareUi {
+ public:
+  TerminalFirmwareUi(std::string file, bool yes, bool verbose)
+      : file_(std::move(file)), yes_(yes), verbose_(verbose), bar_(StderrIsTerminal()) {}
+  ~TerminalFirmwareUi() override { EndBar(); }
+
+  std::vector<std::string> lines;
+  bool refusedQuestion = false;
+
+  void AppendLine(const std::string& line) override {
+    lines.push_back(line);
+    Show(line);
+  }
+  void ReplaceLastLine(const std::string& line) override {
+    if (lines.empty())
+      lines.push_back(line);
+    else
+      lines.back() = line;
+    Show(line);
+  }
+  void RepaintLog() override {}
+  void LetWindowPaint() override {}
+  void SetPollTimer(bool) override {}
+  bool ChooseFirmwareFile(std::string& path) override {
+    path = file_;
+    return true;
+  }
+  bool ConfirmModel(const std::string& question) override {
+    EndBar();
+    if (yes_) {
+      std::fprintf(stderr, "%s\n--yes given: going on.\n", question.c_str());
+      return true;
+    }
+    if (!StdinIsTerminal()) {
+      refusedQuestion = true;
+      return false;
+    }
+    std::fprintf(stderr, "%s\n", question.c_str());
+    return AskYesNo("Update?");
+  }
+
+ private:
+  static bool IsPercent(const std::string& line) {
+    return !line.empty() && line.back() == '%' &&
+           line.find_first_not_of("0123456789") == line.size() - 1;
+  }
+
+  void Show(const std::string& line) {
+    if (!IsPercent(line)) {
+      EndBar();
+      if (verbose_) std::fprintf(stderr, "%s\n", line.c_str());
+      return;
+    }
+    const int percent = std::stoi(line);
+    if (percent == shownPercent_) return;
+    shownPercent_ = percent;
+    if (!bar_) {
+      std::fprintf(stderr, "%d%%\n", percent);
+      return;
+    }
+    constexpr int kWidth = 40;
+    const int filled = percent * kWidth / 100;
+    std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(),
+                 std::string(kWidth - filled, '.').c_str(), percent);
+    std::fflush(stderr);
+    barOpen_ = true;
+  }
+
+  void EndBar() {
+    if (!barOpen_) return;
+    std::fputc('\n', stderr);
+    barOpen_ = false;
+  }
+
+  std::string file_;
+  bool yes_;
+  bool verbose_;
+  bool bar_;
+  bool barOpen_ = false;
+  int shownPercent_ = -1;
+};
+
+}  // namespace
+
+int RunUpdate(const Invocation& in) {
+  if (!QFile::exists(in.files[0])) return Fail("cannot read " + in.files[0].toStdString() + ": No such file or directory");
+  Session session(in.session);
+  if (std::string why = session.AttachAdapter(); !why.empty()) return Fail(why);
+  // As in the window, the poll has looked for the servo before the update
+  // starts: its kind and name decide whether the model must be asked for.
+  session.poll->tmr1Timer();
+
+  TXAes xs1;
+  TerminalFirmwareUi ui(QFile::encodeName(in.files[0]).toStdString(), in.yes, in.session.verbose);
+  FirmwareUpdate::Hooks hooks;
+  hooks.readCommand = [&session] { session.commands->imgReadClick(); };
+  hooks.deviceWatcher = session.jv1.get();
+  FirmwareUpdate update(session.link, *session.io, xs1, ui, std::move(hooks));
+  update.imgUPFClick();
+
+  if (!ui.lines.empty() && ui.lines.back() == "Success Update!") {
+    PrintLine("firmware updated from " + in.files[0].toStdString());
+    return kExitOk;
+  }
+  if (ui.refusedQuestion)
+    return Fail("the servo's model cannot be determined; without a terminal to ask, --yes is "
+                "needed to update anyway");
+  // The update's own lines say what went wrong; the progress line does not.
+  std::string why;
+  for (const std::string& line : ui.lines) {
+    if (line.rfind("Error", 0) != 0 && line.rfind("-->", 0) != 0 &&
+        line.rfind("Boot Version is too old", 0) != 0 && line != "Boot Version:ERROR!")
+      continue;
+    why += (why.empty() ? "" : " ") + line;
+  }
+  if (why.empty()) why = "the update ended without success (the firmware file's header was not understood)";
+  return Fail(why);
+}
