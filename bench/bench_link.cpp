@@ -62,35 +62,21 @@ struct Rig {
   ServoCommands commands{link, io, ui, image};
 };
 
-void QuietTick(benchmark::State& state) {
+// Runs one step of the rig per iteration; the simulator's record of the
+// reports is dropped outside the timing, so it never grows without end.
+void Measure(benchmark::State& state, void (*step)(Rig&)) {
   Rig rig;
   for (auto _ : state) {
-    rig.poll.tmr1Timer();
+    step(rig);
     state.PauseTiming();
     rig.Forget();
     state.ResumeTiming();
   }
 }
 
-void Read(benchmark::State& state) {
-  Rig rig;
-  for (auto _ : state) {
-    rig.commands.imgReadClick();
-    state.PauseTiming();
-    rig.Forget();
-    state.ResumeTiming();
-  }
-}
-
-void Write(benchmark::State& state) {
-  Rig rig;
-  for (auto _ : state) {
-    rig.commands.img5Click();
-    state.PauseTiming();
-    rig.Forget();
-    state.ResumeTiming();
-  }
-}
+void QuietTick(Rig& rig) { rig.poll.tmr1Timer(); }
+void Read(Rig& rig) { rig.commands.imgReadClick(); }
+void Write(Rig& rig) { rig.commands.img5Click(); }
 
 void PrintRatio(const RatioReporter& reporter, const char* name, double targetSeconds) {
   const auto seconds = reporter.SecondsPerIteration(name, RatioReporter::Clock::Cpu);
@@ -101,9 +87,9 @@ void PrintRatio(const RatioReporter& reporter, const char* name, double targetSe
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::RegisterBenchmark("poll-quiet-tick", QuietTick);
-  benchmark::RegisterBenchmark("read-host", Read);
-  benchmark::RegisterBenchmark("write-host", Write);
+  benchmark::RegisterBenchmark("poll-quiet-tick", Measure, QuietTick);
+  benchmark::RegisterBenchmark("read-host", Measure, Read);
+  benchmark::RegisterBenchmark("write-host", Measure, Write);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
