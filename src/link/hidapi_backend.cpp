@@ -36,9 +36,12 @@ class HidapiDevice : public HidDevice {
     return hid_write(handle_, report.data(), report.size()) >= 0;
   }
 
-  // For a device with numbered reports the hidraw driver puts the report ID
-  // in front of the data, so byte 0 of what we read is the report ID and the
-  // status byte is byte 1, as the protocol expects.
+  // hidapi's hidraw backend returns what read(2) on the hidraw node gives.
+  // For a device with numbered reports the kernel hands the report on as it
+  // came over USB, report ID first; so byte 0 is the report ID and the
+  // status byte is byte 1, as the protocol expects. (A device without
+  // numbered reports would start with the status byte; the adapter numbers
+  // its reports.)
   ReadResult ReadReport(Report& report, int waitMs) override {
     if (!handle_) return ReadResult::Failed;
     Report incoming{};
