@@ -73,9 +73,9 @@ TEST(SfwtoolPack, TakesExactlyTwoPathsAndNoKey) {
 
 TEST(SfwtoolInspect, ShowsHeaderCountsAndAddressRange) {
   FirmwareFiles files;
-  const std::string packed = files.Packed(Joined(
-      {"@3301SIM K3", "$0001", ":020000040000FA", HexLine(0x0100, Bytes(16)),
-       HexLine(0x0040, Bytes(3)), HexLine(0x0700, Bytes(17)), ":00000001FF"}));
+  const std::string packed =
+      files.Packed(Joined({"@3301SIM K3", "$0001", ":020000040000FA", HexLine(0x0100, Bytes(16)),
+                           HexLine(0x0040, Bytes(3)), HexLine(0x0700, Bytes(17)), ":00000001FF"}));
   const ToolRun run = Sfwtool({"inspect", packed}, files);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
@@ -90,9 +90,9 @@ TEST(SfwtoolInspect, ShowsHeaderCountsAndAddressRange) {
 
 TEST(SfwtoolInspect, ListsEveryLineTheUpdateWouldRefuse) {
   FirmwareFiles files;
-  const std::string packed = files.Packed(Joined({"#33015IM K3", "$00", HexLine(0, Bytes(16)),
-                                                  HexLine(16, Bytes(16), 0, 1),
-                                                  HexLine(32, Bytes(18))}));
+  const std::string packed =
+      files.Packed(Joined({"#33015IM K3", "$00", HexLine(0, Bytes(16)),
+                           HexLine(16, Bytes(16), 0, 1), HexLine(32, Bytes(18))}));
   const ToolRun run = Sfwtool({"inspect", packed}, files);
   EXPECT_EQ(run.status, 1);
   const std::string listed = run.out.substr(run.out.find("refused lines:"));

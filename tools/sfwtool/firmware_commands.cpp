@@ -27,9 +27,8 @@ constexpr std::size_t kBlock = 16;
 
 // Exactly `count` paths and no options; reports bad usage.
 bool TakePaths(const std::vector<std::string>& args, std::size_t count) {
-  const bool option = std::any_of(args.begin(), args.end(), [](const std::string& a) {
-    return a.size() > 1 && a[0] == '-';
-  });
+  const bool option = std::any_of(args.begin(), args.end(),
+                                  [](const std::string& a) { return a.size() > 1 && a[0] == '-'; });
   return !option && args.size() == count;
 }
 
