@@ -1,5 +1,6 @@
 #include "firmware/private_temp_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>

@@ -180,22 +180,18 @@ TEST(UpdateRefusal, ADamagedImageNeverReachesTheServo) {
   EXPECT_EQ(h.BootLoader().Flash(), SimBootLoader::Memory(SimBootLoader::kMemorySize, 0x00));
 }
 
+// The decrypted text lives in the temporary folder only while it is read.
 TEST(UpdateRefusal, TheDecryptedTextIsNotLeftBehind) {
   UpdateHarness h;
   FirmwareFiles files;
   h.Ready();
   h.ui.file = files.Packed(Joined(SmallImage()));
-  const auto tempFiles = [] {
-    std::vector<std::string> names;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
-      if (entry.path().filename().string().rfind("sfw-", 0) == 0) names.push_back(entry.path());
-    return names;
-  };
-  const auto before = tempFiles();
+  const std::filesystem::path temp = files.Folder() / "tmp";
+  std::filesystem::create_directory(temp);
+  ScopedTempFolder scoped(temp);
   h.update.imgUPFClick();
   EXPECT_EQ(h.ui.memo.back(), "Success Update!");
-  EXPECT_EQ(tempFiles(), before);
+  EXPECT_TRUE(std::filesystem::is_empty(temp));
 }
 
 TEST(UpdateWire, QueryExitAndRecordsAsTheBootLoaderExpects) {

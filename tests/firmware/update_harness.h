@@ -5,6 +5,7 @@
 // and on what crossed the wire.
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -100,6 +101,26 @@ class FirmwareFiles {
 
  private:
   std::filesystem::path folder_;
+};
+
+// Points the temporary folder (TMPDIR) somewhere else while it lives.
+class ScopedTempFolder {
+ public:
+  explicit ScopedTempFolder(const std::filesystem::path& folder) {
+    if (const char* old = std::getenv("TMPDIR")) old_ = old;
+    setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~ScopedTempFolder() {
+    if (old_)
+      setenv("TMPDIR", old_->c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+  }
+  ScopedTempFolder(const ScopedTempFolder&) = delete;
+  ScopedTempFolder& operator=(const ScopedTempFolder&) = delete;
+
+ private:
+  std::optional<std::string> old_;
 };
 
 inline std::string Joined(const std::vector<std::string>& lines) {
