@@ -1,0 +1,77 @@
+#include "level_reference.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace {
+
+std::string Shown(const std::string& output) {
+  // Texts as they are, raw outputs as hex bytes, lowest first.
+  bool text = !output.empty();
+  for (char c : output) text = text && c >= ' ' && c <= '~';
+  if (text) return '"' + output + '"';
+  std::string hex;
+  for (char c : output) {
+    char buffer[4];
+    std::snprintf(buffer, sizeof buffer, "%02x", static_cast<unsigned char>(c));
+    hex += buffer;
+  }
+  return hex;
+}
+
+class LevelReferenceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ifstream in(LEVEL_REFERENCE_FILE, std::ios::binary);
+    ASSERT_TRUE(in) << "cannot open " << LEVEL_REFERENCE_FILE;
+    std::string error;
+    ASSERT_TRUE(level_reference::Read(in, &stored_, &error)) << LEVEL_REFERENCE_FILE << ": " << error;
+  }
+  std::vector<level_reference::Series> stored_;
+};
+
+TEST_F(LevelReferenceTest, EveryConversionGivesTheStoredX86Result) {
+  const auto computed = level_reference::ComputeAll();
+  std::map<std::string, const level_reference::Series*> byName;
+  for (const auto& s : stored_) byName[s.name] = &s;
+  ASSERT_EQ(byName.size(), computed.size()) << "the table and the computed series differ in number";
+
+  for (const auto& now : computed) {
+    SCOPED_TRACE(now.name);
+    const auto found = byName.find(now.name);
+    ASSERT_NE(found, byName.end()) << "series missing from the table";
+    const auto& then = *found->second;
+    ASSERT_EQ(then.outputs.size(), now.outputs.size());
+    int reported = 0;
+    int differing = 0;
+    for (std::size_t i = 0; i < now.outputs.size(); ++i) {
+      if (now.outputs[i] == then.outputs[i]) continue;
+      ++differing;
+      if (++reported <= 10) {
+        ADD_FAILURE() << "input " << now.describeInput(i) << ": stored " << Shown(then.outputs[i])
+                      << ", computed " << Shown(now.outputs[i]);
+      }
+    }
+    EXPECT_EQ(differing, 0) << "of " << now.outputs.size();
+  }
+}
+
+TEST_F(LevelReferenceTest, TableHoldsKnownResults) {
+  // Guards the reading itself: a few results as the window shows them.
+  std::map<std::string, const level_reference::Series*> byName;
+  for (const auto& s : stored_) byName[s.name] = &s;
+  ASSERT_TRUE(byName.count("timeByte(seconds(byte))"));
+  ASSERT_TRUE(byName.count("PercentText(position)"));
+  const auto& time = byName["timeByte(seconds(byte))"]->outputs;
+  ASSERT_EQ(time.size(), 256u);
+  EXPECT_EQ(static_cast<unsigned char>(time[83][0]), 82);  // 8.466 s is written as 82
+  EXPECT_EQ(static_cast<unsigned char>(time[84][0]), 84);
+  // Positions start with eight extremes, then run from -1000 up.
+  EXPECT_EQ(byName["PercentText(position)"]->outputs[8 + 1000 + 100], "39.2");
+}
+
+}  // namespace
