@@ -25,11 +25,14 @@ TEST_F(PrivateTempFileTest, EmptyOwnerOnlyAndInTheTemporaryFolder) {
   const auto temp = PrivateTempFile::Create();
   ASSERT_TRUE(temp);
   EXPECT_EQ(fs::path(temp->Path()).parent_path(), folder);
+  EXPECT_TRUE(fs::is_regular_file(temp->Path()));
+  EXPECT_EQ(fs::file_size(temp->Path()), 0u);
+#if !defined(_WIN32)
+  // Windows gives a file in the user's own temporary folder to its owner.
   struct stat info;
   ASSERT_EQ(stat(temp->Path().c_str(), &info), 0);
-  EXPECT_TRUE(S_ISREG(info.st_mode));
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-  EXPECT_EQ(info.st_size, 0);
+#endif
 }
 
 TEST_F(PrivateTempFileTest, EveryFileGetsANameOfItsOwn) {

@@ -103,23 +103,33 @@ class FirmwareFiles {
   std::filesystem::path folder_;
 };
 
-// Points the temporary folder (TMPDIR) somewhere else while it lives.
+// Points the temporary folder somewhere else while it lives.
 class ScopedTempFolder {
  public:
   explicit ScopedTempFolder(const std::filesystem::path& folder) {
-    if (const char* old = std::getenv("TMPDIR")) old_ = old;
-    setenv("TMPDIR", folder.c_str(), 1);
+    if (const char* old = std::getenv(kVariable)) old_ = old;
+    Set(folder.string());
   }
   ~ScopedTempFolder() {
     if (old_)
-      setenv("TMPDIR", old_->c_str(), 1);
+      Set(*old_);
     else
-      unsetenv("TMPDIR");
+      Unset();
   }
   ScopedTempFolder(const ScopedTempFolder&) = delete;
   ScopedTempFolder& operator=(const ScopedTempFolder&) = delete;
 
  private:
+#if defined(_WIN32)
+  // GetTempPath looks at TMP first.
+  static constexpr const char* kVariable = "TMP";
+  static void Set(const std::string& value) { _putenv_s(kVariable, value.c_str()); }
+  static void Unset() { _putenv_s(kVariable, ""); }
+#else
+  static constexpr const char* kVariable = "TMPDIR";
+  static void Set(const std::string& value) { setenv(kVariable, value.c_str(), 1); }
+  static void Unset() { unsetenv(kVariable); }
+#endif
   std::optional<std::string> old_;
 };
 
