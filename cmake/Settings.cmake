@@ -7,6 +7,14 @@ set(SERVO_WEB_SITE_URL "manual.html" CACHE STRING "Address opened by the footer 
 set(SERVO_WEB_SITE_URL2 "manual.html#commands" CACHE STRING "Address opened by the footer web address")
 set(SERVO_SOCIAL_URL "manual.html#messages" CACHE STRING "Address opened by the badge on the parameter page")
 
+# Installed, the manual lives in the shared documentation folder rather than
+# beside the program; the program looks there too, by this path from its own
+# folder.
+include(GNUInstallDirs)
+set(SERVO_DOC_DIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/servo-programmer")
+file(RELATIVE_PATH SERVO_DOC_DIR_FROM_BIN "${CMAKE_INSTALL_FULL_BINDIR}"
+     "${CMAKE_INSTALL_FULL_DATAROOTDIR}/doc/servo-programmer")
+
 # Firmware files are encrypted with a 16-byte key made of 16 copies of this byte.
 set(SERVO_FIRMWARE_KEY_BYTE "0x5A" CACHE STRING "The byte that fills the firmware key")
 

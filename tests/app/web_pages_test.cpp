@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+#include <string>
 #include <vector>
 
 #include "app/main_window.h"
@@ -19,6 +23,50 @@ TEST(WebPages, RelativeAddressNamesTheManualBesideTheProgram) {
   EXPECT_EQ(url.toLocalFile(), QCoreApplication::applicationDirPath() + "/manual.html");
   EXPECT_EQ(url.fragment(), "commands");
 }
+
+// An installed program lives in <prefix>/bin and its manual in the
+// documentation folder; the build tree keeps the manual beside the program.
+struct ManualLayoutCase {
+  const char* name;
+  bool besideProgram;
+  bool inDocFolder;
+  bool expectDocFolder;
+};
+
+class ManualLayout : public ::testing::TestWithParam<ManualLayoutCase> {};
+
+TEST_P(ManualLayout, RelativeAddressFindsTheManual) {
+  const ManualLayoutCase& c = GetParam();
+  QTemporaryDir prefix;
+  ASSERT_TRUE(prefix.isValid());
+  const QString bin = prefix.filePath("bin");
+  const QString doc = QDir::cleanPath(bin + '/' + build_settings::kInstalledDocDir);
+  ASSERT_TRUE(QDir().mkpath(bin));
+  ASSERT_TRUE(QDir().mkpath(doc));
+  auto touch = [](const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly);
+  };
+  if (c.besideProgram) {
+    ASSERT_TRUE(touch(bin + "/manual.html"));
+  }
+  if (c.inDocFolder) {
+    ASSERT_TRUE(touch(doc + "/manual.html"));
+  }
+
+  const QUrl url = ResolveWebAddressFrom("manual.html#messages", bin);
+  EXPECT_TRUE(url.isLocalFile());
+  EXPECT_EQ(url.toLocalFile(), (c.expectDocFolder ? doc : bin) + "/manual.html");
+  EXPECT_EQ(url.fragment(), "messages");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WebPages, ManualLayout,
+    ::testing::Values(ManualLayoutCase{"BuildTree", true, false, false},
+                      ManualLayoutCase{"Installed", false, true, true},
+                      ManualLayoutCase{"CopyBesideTheProgramWins", true, true, false},
+                      ManualLayoutCase{"NoManualNamesTheOneBesideTheProgram", false, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WebPages, AbsoluteAddressIsKept) {
   EXPECT_EQ(ResolveWebAddress("https://example.org/servo"), QUrl("https://example.org/servo"));
