@@ -2,41 +2,29 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <limits>
+
+#include "params/extended_product.h"
 
 namespace {
 
-// The factors below are formed in extended precision on purpose: the last
+// The products below are formed in extended precision on purpose: the last
 // digits decide where a truncated angle lands (247 / 2.47 gives 99, not 100).
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "the angle rescaling needs the 80-bit extended long double");
-constexpr long double kOneOver255 = 1.0L / 255.0L;
-constexpr long double kOneOver247 = 0.40485829959514166838L;  // slightly below 1/2.47
-constexpr long double kTimes247 = static_cast<long double>(2.47);  // the double constant
-
-std::string OneDecimal(long double value) {
-  // Five significant digits at most fit the track bar ranges; the buffer
-  // leaves room for any int anyway.
-  std::array<char, 64> buffer{};
-  std::snprintf(buffer.data(), buffer.size(), "%.1Lf", value);
-  return buffer.data();
-}
-
-int SaturateToInt(long double value) {
-  constexpr long double lo = std::numeric_limits<int>::min();
-  constexpr long double hi = std::numeric_limits<int>::max();
-  return static_cast<int>(std::clamp(std::trunc(value), lo, hi));
-}
+// Each factor is rounded to a 64-bit significand.
+constexpr Extended kOneOver255{false, 0x8080808080808081u, -71};
+constexpr Extended kOneOver247{false, 0xCF4996488CF494C7u, -65};  // 0.40485829959514166838, below 1/2.47
+constexpr Extended kTimes247{false, 0x9E147AE147AE1800u, -62};    // the double 2.47, exactly
 
 }  // namespace
 
 std::string PercentText(int p) {
-  return OneDecimal(static_cast<long double>(p) * 100.0L * kOneOver255);
+  // p * 100 is exact in the 64-bit significand for every int.
+  return OneDecimalText(Multiply(ToExtended(std::int64_t{p} * 100), kOneOver255));
 }
 
-std::string SecondsText(int p) { return OneDecimal(static_cast<long double>(p * 0.1)); }
+// The product is a double; only its text goes through the extended format.
+std::string SecondsText(int p) { return OneDecimalText(ToExtended(p * 0.1)); }
 
 std::string AngleLabelText(int p) { return "Servo Angle: " + std::to_string(p); }
 
@@ -62,8 +50,11 @@ std::string ProPtlLabelText(int p) { return "ProPTL: " + SecondsText(p) + " s"; 
 
 int AngleNarrowBandOn(int a) { return a / 2; }
 
-int AngleNarrowBandOff(int a) { return SaturateToInt(2.0L * a); }
+int AngleNarrowBandOff(int a) {
+  return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{a} * 2, std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
+}
 
-int AngleSsrOn(int a) { return SaturateToInt(a * kOneOver247); }
+int AngleSsrOn(int a) { return TruncateToInt(Multiply(ToExtended(std::int64_t{a}), kOneOver247)); }
 
-int AngleSsrOff(int a) { return SaturateToInt(a * kTimes247); }
+int AngleSsrOff(int a) { return TruncateToInt(Multiply(ToExtended(std::int64_t{a}), kTimes247)); }

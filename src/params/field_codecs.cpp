@@ -1,12 +1,9 @@
 #include "params/field_codecs.h"
 
 #include <algorithm>
-#include <limits>
 
+#include "params/extended_product.h"
 #include "params/parameter_block.h"
-
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "the range thresholds need the 80-bit extended long double");
 
 PulseLimits PulseLimitsFor(SignalMode mode, int rangeIndex) {
   switch (mode) {
@@ -29,8 +26,10 @@ SignalMode SignalModeOf(std::uint8_t modeFlags) {
 }
 
 int PpmRangeIndex(std::uint16_t pulseMax) {
-  constexpr long double kMicrosecondsPerCount = 8.0L / 49.0L;
-  const float us = static_cast<float>(pulseMax * kMicrosecondsPerCount);
+  // 8/49 rounded to a 64-bit significand; the product in extended precision,
+  // then rounded to float, decides the words at the thresholds.
+  constexpr Extended kMicrosecondsPerCount{false, 0xA72F05397829CBC1u, -66};
+  const float us = RoundToFloat(Multiply(ToExtended(std::int64_t{pulseMax}), kMicrosecondsPerCount));
   if (us > 2450.0f) return 0;
   if (us > 2005.0f) return 1;
   return 2;

@@ -2,21 +2,19 @@
 
 #include <cfloat>
 #include <cmath>
-#include <limits>
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "the level conversions need the 80-bit extended long double");
+#include "params/extended_product.h"
 
 namespace {
-constexpr long double kOneOver255 = 1.0L / 255.0L;
-// Taken as written, not as 1.0L / 0.102L: the last digits decide which time
-// bytes survive a round trip.
-constexpr long double kOneOver0102 = 9.80392156862745161L;
+// 1/255 rounded to a 64-bit significand.
+constexpr Extended kOneOver255{false, 0x8080808080808081u, -71};
+// 9.80392156862745161 as written, rounded to a 64-bit significand; not
+// 1/0.102 itself: the last digits decide which time bytes survive a round
+// trip.
+constexpr Extended kOneOver0102{false, 0x9CDCDCDCDCDCDFB3u, -60};
 }  // namespace
 
-float percent(std::uint8_t b) {
-  return static_cast<float>(static_cast<long double>(b * 100) * kOneOver255);
-}
+float percent(std::uint8_t b) { return RoundToFloat(Multiply(ToExtended(std::int64_t{b} * 100), kOneOver255)); }
 
 double seconds(std::uint8_t b) { return b * 0.102; }
 
@@ -38,11 +36,11 @@ std::uint8_t timeByte(double editValue) {
     return 0;
   }
   const float t = static_cast<float>(editValue);
-  const long double product = static_cast<long double>(t) * kOneOver0102;
-  if (std::fabs(product) > FLT_MAX) {
+  const Extended product = Multiply(ToExtended(static_cast<double>(t)), kOneOver0102);
+  if (MagnitudeAbove(product, ToExtended(static_cast<double>(FLT_MAX)))) {
     return 0;
   }
-  const float f = static_cast<float>(product);
+  const float f = RoundToFloat(product);
   // trunc(f) mod 256 == trunc(fmod(f, 256)) mod 256, and fmod is exact.
   const int low = static_cast<int>(std::fmod(f, 256.0f));
   return static_cast<std::uint8_t>(low);

@@ -4,7 +4,8 @@
 // floating-point values the level edits hold. The precision of every step is
 // fixed on purpose: the servo's bytes must survive a show-and-write round trip
 // exactly as they always have, including the few time bytes that come back one
-// lower. Extended precision means the x86-64 80-bit long double.
+// lower. Extended precision means the 80-bit x87 format (a 64-bit
+// significand), computed exactly whatever `long double` is on the platform.
 
 #include <cstdint>
 

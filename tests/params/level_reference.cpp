@@ -115,8 +115,8 @@ std::vector<int> Positions(std::mt19937_64& rng) {
 }
 
 template <typename In, typename Fn>
-Series Run(std::string name, const std::vector<In>& inputs, Fn fn) {
-  Series s{std::move(name), {}, {}};
+Series Run(std::string name, const std::vector<In>& inputs, Fn fn, bool text = false) {
+  Series s{std::move(name), {}, text, {}};
   for (const In& in : inputs) s.outputs.push_back(fn(in));
   s.describeInput = [inputs](std::size_t i) {
     if constexpr (std::is_floating_point_v<In>) {
@@ -157,8 +157,8 @@ std::vector<Series> ComputeAll() {
   AddLevelSeries(all, "random double", RandomDoubles(rng));
 
   const std::vector<int> positions = Positions(rng);
-  all.push_back(Run("PercentText(position)", positions, [](int p) { return PercentText(p); }));
-  all.push_back(Run("SecondsText(position)", positions, [](int p) { return SecondsText(p); }));
+  all.push_back(Run("PercentText(position)", positions, [](int p) { return PercentText(p); }, true));
+  all.push_back(Run("SecondsText(position)", positions, [](int p) { return SecondsText(p); }, true));
   all.push_back(Run("AngleSsrOn(position)", positions, [](int p) { return Raw(AngleSsrOn(p)); }));
   all.push_back(Run("AngleSsrOff(position)", positions, [](int p) { return Raw(AngleSsrOff(p)); }));
   all.push_back(Run("AngleNarrowBandOff(position)", positions, [](int p) { return Raw(AngleNarrowBandOff(p)); }));
@@ -197,7 +197,7 @@ bool Read(std::istream& in, std::vector<Series>* all, std::string* error) {
       *error = "bad series header: " + line;
       return false;
     }
-    Series s{line.substr(0, first), {}, {}};
+    Series s{line.substr(0, first), {}, width == 0, {}};
     for (std::size_t i = 0; i < count; ++i) {
       std::string o;
       if (width == 0) {

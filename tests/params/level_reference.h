@@ -20,6 +20,7 @@ namespace level_reference {
 struct Series {
   std::string name;
   std::vector<std::string> outputs;
+  bool text = false;  // outputs are texts, not raw bytes
   // The input behind outputs[i], written out for messages; empty for a
   // series read from the table.
   std::function<std::string(std::size_t)> describeInput;

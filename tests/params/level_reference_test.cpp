@@ -9,10 +9,8 @@
 
 namespace {
 
-std::string Shown(const std::string& output) {
-  // Texts as they are, raw outputs as hex bytes, lowest first.
-  bool text = !output.empty();
-  for (char c : output) text = text && c >= ' ' && c <= '~';
+// Texts quoted, raw outputs as hex bytes, lowest first.
+std::string Shown(const std::string& output, bool text) {
   if (text) return '"' + output + '"';
   std::string hex;
   for (char c : output) {
@@ -52,8 +50,8 @@ TEST_F(LevelReferenceTest, EveryConversionGivesTheStoredX86Result) {
       if (now.outputs[i] == then.outputs[i]) continue;
       ++differing;
       if (++reported <= 10) {
-        ADD_FAILURE() << "input " << now.describeInput(i) << ": stored " << Shown(then.outputs[i])
-                      << ", computed " << Shown(now.outputs[i]);
+        ADD_FAILURE() << "input " << now.describeInput(i) << ": stored " << Shown(then.outputs[i], now.text)
+                      << ", computed " << Shown(now.outputs[i], now.text);
       }
     }
     EXPECT_EQ(differing, 0) << "of " << now.outputs.size();
