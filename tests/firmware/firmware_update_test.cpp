@@ -432,18 +432,18 @@ TEST(FullUpdate, FlashHoldsTheImagesDataByteForByte) {
 }
 
 // "$" after the checksum is the odd last character the data line ignores;
-// its positions 2 to 5 make the erase of page 1.
+// its positions 2 to 5 (count 1, address high byte 4) erase pages 1 to 4.
 TEST(FullUpdate, ALineThatIsBothErasesFirstThenWrites) {
   UpdateHarness h;
   FirmwareFiles files;
   h.Ready();
-  h.ui.file = files.Packed(Joined({"@3301SIM K3", ":0101000042BC$"}));
+  h.ui.file = files.Packed(Joined({"@3301SIM K3", ":0104000042B9$"}));
   h.update.imgUPFClick();
   ASSERT_EQ(h.ui.memo.back(), "Success Update!");
   EXPECT_EQ(h.CountSent(command::UpdateRecord), 2);
-  EXPECT_EQ(h.BootLoader().Erases(), (std::vector<std::pair<std::uint8_t, std::uint8_t>>{{1, 1}}));
+  EXPECT_EQ(h.BootLoader().Erases(), (std::vector<std::pair<std::uint8_t, std::uint8_t>>{{1, 4}}));
   // Written after the erase: over the old program it would have read 0x00.
-  EXPECT_EQ(h.BootLoader().Flash()[0x100], 0x42);
+  EXPECT_EQ(h.BootLoader().Flash()[0x400], 0x42);
 }
 
 TEST(Unplug, MidUpdateEndsOnTheAbortPathThenTheAdapterIsGone) {
