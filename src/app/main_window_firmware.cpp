@@ -2,7 +2,6 @@
 // dialog and the procedure, and gives the procedure its memo, file dialog,
 // question and timer. The work itself lives in src/firmware.
 #include <QCoreApplication>
-#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -46,7 +45,8 @@ void TForm1::LetWindowPaint() {
 bool TForm1::ChooseFirmwareFile(std::string& path) {
   dlgOpen1->FilterIndex = kFirmwareFilter;
   if (!dlgOpen1->Execute(this)) return false;
-  path = QFile::encodeName(dlgOpen1->FileName).toStdString();
+  // UTF-8 on every platform, as the cipher takes its paths.
+  path = dlgOpen1->FileName.toStdString();
   return true;
 }
 
