@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -71,5 +72,13 @@ TEST_F(LevelReferenceTest, TableHoldsKnownResults) {
   // Positions start with eight extremes, then run from -1000 up.
   EXPECT_EQ(byName["PercentText(position)"]->outputs[8 + 1000 + 100], "39.2");
 }
+
+#ifdef SERVO_LONG_DOUBLE_DIGITS
+// Set by the builds that stand in for other platforms, so that a flag that
+// stopped reaching the compiler shows here rather than passing unseen.
+TEST(LongDoubleWidthTest, IsTheOneThisBuildStandsFor) {
+  EXPECT_EQ(std::numeric_limits<long double>::digits, SERVO_LONG_DOUBLE_DIGITS);
+}
+#endif
 
 }  // namespace
