@@ -86,6 +86,9 @@ class TXAes {
   // reported as done. After a failure that the system reported, errno holds
   // its reason (the closing of the files does not overwrite it).
   //
+  // Paths are UTF-8 on every platform, so a name in any script opens on
+  // Windows too (see utf8_path.h).
+  //
   // Writes the container of srcPath to dstPath (created or truncated). False
   // when the source cannot be opened for reading and updating ("r+b", so a
   // read-only source fails too), when the destination cannot be created,

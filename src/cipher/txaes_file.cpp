@@ -9,6 +9,15 @@
 
 #include "cipher/txaes.h"
 
+#if defined(_WIN32)
+#include <stdio.h>
+
+#include <exception>
+#include <string>
+
+#include "cipher/utf8_path.h"
+#endif
+
 namespace {
 
 // The last header written or read by AESEncFile or AESDecFile, shared by all
@@ -32,6 +41,25 @@ std::int64_t StreamSize(std::FILE* stream) {
   fseeko(stream, position, SEEK_SET);
 #endif
   return size;
+}
+
+// The paths are UTF-8 (see utf8_path.h); Windows opens them by their wide
+// name. Every mode is binary: text mode would turn CR LF into LF and stop
+// reading at the first 0x1A.
+std::FILE* OpenFile(const char* path, const char* mode) {
+#if defined(_WIN32)
+  std::filesystem::path name;
+  try {
+    name = Utf8Path(path);
+  } catch (const std::exception&) {
+    errno = EINVAL;  // not UTF-8
+    return nullptr;
+  }
+  const std::wstring wideMode(mode, mode + std::strlen(mode));
+  return _wfopen(name.c_str(), wideMode.c_str());
+#else
+  return std::fopen(path, mode);
+#endif
 }
 
 void StoreLe32(std::uint8_t* p, std::int32_t value) {
@@ -76,7 +104,7 @@ std::int32_t TXAes::GetFileSize(std::FILE* stream) {
 
 bool TXAes::AESEncFile(const char* srcPath, const char* dstPath,
                        const std::uint8_t* key) const {
-  std::FILE* src = std::fopen(srcPath, "r+b");
+  std::FILE* src = OpenFile(srcPath, "r+b");
   if (src == nullptr) return false;
   // Both refusals come before the destination is created. A stream without
   // a size (a pipe) would otherwise be stored as length -1.
@@ -86,7 +114,7 @@ bool TXAes::AESEncFile(const char* srcPath, const char* dstPath,
     CloseAfterFailure(src, nullptr);
     return false;
   }
-  std::FILE* dst = std::fopen(dstPath, "w+b");
+  std::FILE* dst = OpenFile(dstPath, "w+b");
   if (dst == nullptr) {
     CloseAfterFailure(src, nullptr);
     return false;
@@ -128,9 +156,9 @@ bool TXAes::AESEncFile(const char* srcPath, const char* dstPath,
 
 int TXAes::AESDecFile(const char* srcPath, const char* dstPath,
                       const std::uint8_t* key) const {
-  std::FILE* src = std::fopen(srcPath, "rb");
+  std::FILE* src = OpenFile(srcPath, "rb");
   if (src == nullptr) return 0;
-  std::FILE* dst = std::fopen(dstPath, "w+b");
+  std::FILE* dst = OpenFile(dstPath, "w+b");
   if (dst == nullptr) {
     CloseAfterFailure(src, nullptr);
     return 0;

@@ -11,7 +11,10 @@
 #include <share.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <random>
+
+#include "cipher/utf8_path.h"
 #else
 #include <stdlib.h>
 #include <unistd.h>
@@ -45,7 +48,8 @@ std::unique_ptr<PrivateTempFile> PrivateTempFile::Create() {
                                      _SH_DENYNO, _S_IREAD | _S_IWRITE);
     if (failed == 0) {
       _close(fd);
-      return std::unique_ptr<PrivateTempFile>(new PrivateTempFile(path.string()));
+      // A user's temporary folder may have any letters in its name.
+      return std::unique_ptr<PrivateTempFile>(new PrivateTempFile(Utf8Name(path)));
     }
     if (failed != EEXIST) return nullptr;
   }
@@ -69,5 +73,9 @@ std::unique_ptr<PrivateTempFile> PrivateTempFile::Create() {
 
 PrivateTempFile::~PrivateTempFile() {
   std::error_code ignored;
+#if defined(_WIN32)
+  std::filesystem::remove(Utf8Path(path_), ignored);
+#else
   std::filesystem::remove(path_, ignored);
+#endif
 }

@@ -20,6 +20,7 @@ class PrivateTempFile {
   PrivateTempFile(const PrivateTempFile&) = delete;
   PrivateTempFile& operator=(const PrivateTempFile&) = delete;
 
+  // UTF-8, like every path the cipher takes.
   const std::string& Path() const { return path_; }
 
  private:

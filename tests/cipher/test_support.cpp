@@ -1,9 +1,11 @@
 #include "test_support.h"
 
+#if !defined(_WIN32)
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 
@@ -53,17 +55,38 @@ void WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+#if defined(_WIN32)
+
+// No mkdtemp: a random name, taken only if nobody has it yet.
+TempDir::TempDir() {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  std::random_device random;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const auto path = folder / ("cipher_test_" + std::to_string(random()));
+    if (std::filesystem::create_directory(path)) {
+      path_ = path;
+      return;
+    }
+  }
+  throw std::runtime_error("no fresh temporary folder");
+}
+
+#else
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "cipher_test_XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
 
+#endif
+
 TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }
 
+#if !defined(_WIN32)
 ChildOutcome RunInChild(const std::function<int()>& body, unsigned timeoutSeconds) {
   int channel[2];
   if (pipe(channel) != 0) throw std::runtime_error("pipe failed");
@@ -102,3 +125,4 @@ ChildOutcome RunInChild(const std::function<int()>& body, unsigned timeoutSecond
   outcome.error = report[1];
   return outcome;
 }
+#endif

@@ -21,7 +21,7 @@ Bytes ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes);
 
 // A fresh directory under the system's temporary folder, unique per
-// instance (mkdtemp), removed with everything in it on destruction.
+// instance, removed with everything in it on destruction.
 class TempDir {
  public:
   TempDir();
@@ -36,6 +36,7 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+#if !defined(_WIN32)
 // What a forked child reported back.
 struct ChildOutcome {
   bool finished = false;  // false: killed (the time limit) or crashed
@@ -48,3 +49,4 @@ struct ChildOutcome {
 // that blocks (a FIFO) fails the test instead of hanging it. The child may
 // change its own limits (file size) without touching the test process.
 ChildOutcome RunInChild(const std::function<int()>& body, unsigned timeoutSeconds = 10);
+#endif

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cipher/txaes.h"
+#include "cipher/utf8_path.h"
 #include "firmware/firmware_key.h"
 #include "firmware/firmware_ui.h"
 #include "firmware/firmware_update.h"
@@ -107,8 +108,8 @@ class FirmwareFiles {
 class ScopedTempFolder {
  public:
   explicit ScopedTempFolder(const std::filesystem::path& folder) {
-    if (const char* old = std::getenv(kVariable)) old_ = old;
-    Set(folder.string());
+    old_ = Get();
+    Set(Utf8Name(folder));
   }
   ~ScopedTempFolder() {
     if (old_)
@@ -121,14 +122,23 @@ class ScopedTempFolder {
 
  private:
 #if defined(_WIN32)
-  // GetTempPath looks at TMP first.
-  static constexpr const char* kVariable = "TMP";
-  static void Set(const std::string& value) { _putenv_s(kVariable, value.c_str()); }
-  static void Unset() { _putenv_s(kVariable, ""); }
+  // GetTempPath looks at TMP first. The wide calls keep a folder name in any
+  // script; the values here are UTF-8.
+  static std::optional<std::string> Get() {
+    const wchar_t* value = _wgetenv(L"TMP");
+    if (value == nullptr) return std::nullopt;
+    return Utf8Name(std::filesystem::path(value));
+  }
+  static void Set(const std::string& value) { _wputenv_s(L"TMP", Utf8Path(value).c_str()); }
+  static void Unset() { _wputenv_s(L"TMP", L""); }
 #else
-  static constexpr const char* kVariable = "TMPDIR";
-  static void Set(const std::string& value) { setenv(kVariable, value.c_str(), 1); }
-  static void Unset() { unsetenv(kVariable); }
+  static std::optional<std::string> Get() {
+    const char* value = std::getenv("TMPDIR");
+    if (value == nullptr) return std::nullopt;
+    return value;
+  }
+  static void Set(const std::string& value) { setenv("TMPDIR", value.c_str(), 1); }
+  static void Unset() { unsetenv("TMPDIR"); }
 #endif
   std::optional<std::string> old_;
 };
