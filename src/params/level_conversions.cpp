@@ -23,6 +23,11 @@ std::uint8_t pwmByte(double editValue) {
     return 0;
   }
   const double m = editValue * 255.0;
+  if (!std::isfinite(m)) {
+    // Just below the bound the product can still round up to infinity; fmod
+    // would then give NaN, which no int holds.
+    return 0;
+  }
   const double r = std::nearbyint(m);  // default mode: nearest, ties to even
   // Only the quotient's low 8 bits matter, and r = 25600 k + rem with rem of
   // r's sign gives trunc(r / 100) = 256 k + trunc(rem / 100). fmod is exact,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -134,7 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ZeroCase{"PlusInfinity", std::numeric_limits<double>::infinity()},
                       ZeroCase{"MinusInfinity", -std::numeric_limits<double>::infinity()},
                       ZeroCase{"DoubleMax", std::numeric_limits<double>::max()},
-                      ZeroCase{"MinusDoubleMax", -std::numeric_limits<double>::max()}),
+                      ZeroCase{"MinusDoubleMax", -std::numeric_limits<double>::max()},
+                      // The bound DBL_MAX / 255 rounds up: times 255 it overflows.
+                      ZeroCase{"AtTheBound", DBL_MAX / 255.0}, ZeroCase{"AtTheNegativeBound", -DBL_MAX / 255.0}),
     [](const auto& info) { return info.param.name; });
 
 class WildTimeTest : public ::testing::TestWithParam<TypedCase> {};

@@ -3,13 +3,11 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <istream>
 #include <limits>
 #include <ostream>
 #include <random>
 #include <sstream>
-#include <type_traits>
 
 #include "params/editor_texts.h"
 #include "params/field_codecs.h"
@@ -33,12 +31,6 @@ std::string Raw(T value) {
 }
 
 std::string Raw8(std::uint8_t value) { return std::string(1, static_cast<char>(value)); }
-
-std::string Describe(double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.17g (%a)", value, value);
-  return buffer;
-}
 
 // Sign, an exponent drawn from [lo, hi] and random significand bits.
 float FloatWithExponent(std::mt19937_64& rng, int lo, int hi) {
@@ -117,14 +109,10 @@ std::vector<int> Positions(std::mt19937_64& rng) {
 template <typename In, typename Fn>
 Series Run(std::string name, const std::vector<In>& inputs, Fn fn, bool text = false) {
   Series s{std::move(name), {}, text, {}};
-  for (const In& in : inputs) s.outputs.push_back(fn(in));
-  s.describeInput = [inputs](std::size_t i) {
-    if constexpr (std::is_floating_point_v<In>) {
-      return Describe(inputs[i]);
-    } else {
-      return std::to_string(inputs[i]);
-    }
-  };
+  for (const In& in : inputs) {
+    s.outputs.push_back(fn(in));
+    s.inputs.push_back(static_cast<double>(in));
+  }
   return s;
 }
 

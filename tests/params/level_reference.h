@@ -8,7 +8,6 @@
 // gave for each; the test compares today's results against it on any platform.
 
 #include <cstdint>
-#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -21,9 +20,9 @@ struct Series {
   std::string name;
   std::vector<std::string> outputs;
   bool text = false;  // outputs are texts, not raw bytes
-  // The input behind outputs[i], written out for messages; empty for a
-  // series read from the table.
-  std::function<std::string(std::size_t)> describeInput;
+  // The input behind each output (positions and words are exact as doubles);
+  // empty for a series read from the table.
+  std::vector<double> inputs;
 };
 
 std::vector<Series> ComputeAll();

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cstdio>
+#include <iterator>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -22,6 +25,30 @@ std::string Shown(const std::string& output, bool text) {
   return hex;
 }
 
+std::string Described(double input) {
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.17g", input);
+  return buffer;
+}
+
+// Stored results that came from undefined behaviour in the former code, and
+// what is computed for them now. pwmByte's bound DBL_MAX / 255 is itself
+// rounded up, so a value at the bound still overflowed when multiplied by
+// 255, and the NaN of fmod(infinity, 25600) went into an int: x86 makes that
+// 0x80000000, hence the stored 0xec; other machines make other values. The
+// header documents 0 for values whose product with 255 leaves the range.
+struct Departure {
+  std::string series;
+  double input;
+  std::string stored;
+  std::string computed;
+};
+
+const Departure kDepartures[] = {
+    {"pwmByte(edge level)", DBL_MAX / 255.0, "\xec", std::string(1, '\0')},
+    {"pwmByte(edge level)", -DBL_MAX / 255.0, "\xec", std::string(1, '\0')},
+};
+
 class LevelReferenceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -39,6 +66,7 @@ TEST_F(LevelReferenceTest, EveryConversionGivesTheStoredX86Result) {
   for (const auto& s : stored_) byName[s.name] = &s;
   ASSERT_EQ(byName.size(), computed.size()) << "the table and the computed series differ in number";
 
+  int departuresSeen = 0;
   for (const auto& now : computed) {
     SCOPED_TRACE(now.name);
     const auto found = byName.find(now.name);
@@ -48,15 +76,21 @@ TEST_F(LevelReferenceTest, EveryConversionGivesTheStoredX86Result) {
     int reported = 0;
     int differing = 0;
     for (std::size_t i = 0; i < now.outputs.size(); ++i) {
-      if (now.outputs[i] == then.outputs[i]) continue;
+      const bool departs = std::any_of(std::begin(kDepartures), std::end(kDepartures), [&](const Departure& d) {
+        return d.series == now.name && d.input == now.inputs[i] && d.stored == then.outputs[i] &&
+               d.computed == now.outputs[i];
+      });
+      if (departs) ++departuresSeen;
+      if (departs || now.outputs[i] == then.outputs[i]) continue;
       ++differing;
       if (++reported <= 10) {
-        ADD_FAILURE() << "input " << now.describeInput(i) << ": stored " << Shown(then.outputs[i], now.text)
+        ADD_FAILURE() << "input " << Described(now.inputs[i]) << ": stored " << Shown(then.outputs[i], now.text)
                       << ", computed " << Shown(now.outputs[i], now.text);
       }
     }
     EXPECT_EQ(differing, 0) << "of " << now.outputs.size();
   }
+  EXPECT_EQ(departuresSeen, static_cast<int>(std::size(kDepartures)));
 }
 
 TEST_F(LevelReferenceTest, TableHoldsKnownResults) {
