@@ -1,6 +1,8 @@
 // Writes the level reference table from the conversions as built. The stored
-// table was written on x86-64 by the 80-bit long double code; run this only
-// to extend the table, on x86-64 and from that code.
+// table was written on x86-64 by the long double conversions of commit
+// 3ea67c6; today's code writes the same table but for the departures that
+// level_reference_test.cpp lists. To add inputs, build this at that commit
+// with the new inputs and generate there, on x86-64.
 
 #include <cstdio>
 #include <fstream>
