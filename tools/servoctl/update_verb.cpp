@@ -103,7 +103,8 @@ int RunUpdate(const Invocation& in) {
   session.poll->tmr1Timer();
 
   TXAes xs1;
-  TerminalFirmwareUi ui(QFile::encodeName(in.files[0]).toStdString(), in.yes, in.session.verbose);
+  // UTF-8 on every platform, as the cipher takes its paths.
+  TerminalFirmwareUi ui(in.files[0].toStdString(), in.yes, in.session.verbose);
   FirmwareUpdate::Hooks hooks;
   hooks.readCommand = [&session] { session.commands->imgReadClick(); };
   hooks.deviceWatcher = session.jv1.get();
