@@ -176,8 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProtocolCase{"RestoreWithoutServo", [](SimAdapter& a) { a.UnplugServo(); },
                      BlockCommand(90, 0, 1), 1, 1, {0}},
         ProtocolCase{"UnknownCommandRefused", {}, BlockCommand(0x42, 0, 4), 0, 0, {}},
-        // Until the boot loader is simulated, no update step may pass.
-        ProtocolCase{"BootQueryRefusedForNow", {}, BlockCommand(128, 0, 4), 0, 0, {}}),
+        // A boot query in the block form carries no guard bytes: refused.
+        ProtocolCase{"BootQueryWithoutItsGuardRefused", {}, BlockCommand(128, 0, 4), 0, 0, {}}),
     CaseName<ProtocolCase>);
 
 }  // namespace
