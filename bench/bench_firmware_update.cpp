@@ -129,12 +129,8 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ServoApplication app(argc, argv);
   benchmark::RegisterBenchmark("update-host", Update)->Unit(benchmark::kMillisecond);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::fflush(stdout);
+  if (!RunBenchmarks(argc, argv, reporter)) return 1;
   const auto cpu = reporter.SecondsPerIteration("update-host", RatioReporter::Clock::Cpu);
   const auto real = reporter.SecondsPerIteration("update-host", RatioReporter::Clock::Real);
   if (cpu && real) {

@@ -111,12 +111,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string(p.name) + "/exact").c_str(), p.exact);
     if (p.x87) benchmark::RegisterBenchmark((std::string(p.name) + "/x87").c_str(), p.x87);
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::fflush(stdout);
+  if (!RunBenchmarks(argc, argv, reporter)) return 1;
   for (const Pair& p : pairs) {
     const auto exact = reporter.SecondsPerIteration(std::string(p.name) + "/exact", RatioReporter::Clock::Cpu);
     const auto x87 = reporter.SecondsPerIteration(std::string(p.name) + "/x87", RatioReporter::Clock::Cpu);

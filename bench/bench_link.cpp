@@ -90,12 +90,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("poll-quiet-tick", Measure, QuietTick);
   benchmark::RegisterBenchmark("read-host", Measure, Read);
   benchmark::RegisterBenchmark("write-host", Measure, Write);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::fflush(stdout);
+  if (!RunBenchmarks(argc, argv, reporter)) return 1;
   PrintRatio(reporter, "poll-quiet-tick", 50e-6);
   PrintRatio(reporter, "read-host", 1e-3);
   PrintRatio(reporter, "write-host", 1e-3);

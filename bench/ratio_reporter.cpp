@@ -42,3 +42,12 @@ std::optional<double> RatioReporter::SecondsPerIteration(const std::string& name
   if (it == times.end()) return std::nullopt;
   return it->second.value;
 }
+
+bool RunBenchmarks(int& argc, char** argv, RatioReporter& reporter) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return false;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::fflush(stdout);
+  return true;
+}

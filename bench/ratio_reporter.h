@@ -34,3 +34,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, Rate> cpuTimes_;
   std::map<std::string, Rate> realTimes_;
 };
+
+// Parses the benchmark options, runs the registered benchmarks through
+// reporter and flushes their table, so RATIO lines printed afterwards come
+// last. False on an unrecognised option.
+bool RunBenchmarks(int& argc, char** argv, RatioReporter& reporter);
