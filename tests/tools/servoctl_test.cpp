@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <csignal>
 
 #include "params/parameter_block.h"
 #include "servoctl_runner.h"
@@ -318,6 +319,28 @@ TEST_F(Servoctl, UpdateAsksNothingWithYes) {
   const ServoctlRun run = RunServoctl({"--sim", "--sim-kind", "2", "--yes", "update", SAMPLE_SFW_PATH});
   EXPECT_EQ(run.status, 0) << run.err.toStdString();
   EXPECT_TRUE(run.err.contains("Unable to determine the current module model."));
+}
+
+TEST_F(Servoctl, CtrlCEndsABatchBetweenServosWithItsSummary) {
+  Write(P("setup.svo"), ServoBlock());
+  QProcess process;
+  process.start(QStringLiteral(SERVOCTL_PATH),
+                {"--sim", "--sim-servos", "10000", "batch", P("setup.svo"), "--json"});
+  ASSERT_TRUE(process.waitForStarted());
+  process.setReadChannel(QProcess::StandardError);
+  QByteArray err;
+  while (!err.contains("done, next") && process.waitForReadyRead(10000))
+    err += process.readAllStandardError();
+  ASSERT_TRUE(err.contains("done, next")) << err.toStdString();
+  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+  ASSERT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by itself, not by the signal";
+  EXPECT_EQ(process.exitCode(), 0);
+  const QJsonObject summary = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+  EXPECT_TRUE(summary["interrupted"].toBool());
+  EXPECT_GE(summary["servos"].toInt(), 1);
+  EXPECT_LT(summary["servos"].toInt(), 10000);
+  EXPECT_EQ(summary["verified"].toInt(), summary["servos"].toInt()) << "no servo cut off mid-write";
 }
 
 }  // namespace

@@ -23,9 +23,6 @@ struct Outcome {
   std::string failure;  // empty: written and verified
 };
 
-// How long a finished servo may stay in before the run gives up on it.
-constexpr int kRemovalWaitSeconds = 600;
-
 void Say(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
 
 }  // namespace
@@ -50,7 +47,7 @@ int RunBatch(const Invocation& in) {
         (outcome.failure.empty() ? "written and verified" : "FAILED: " + outcome.failure) +
         "; done, next");
     outcomes.push_back(outcome);
-    if (!session.WaitForRemoval(kRemovalWaitSeconds, stop)) break;
+    if (!session.WaitForRemoval(stop)) break;
     servoIn = session.WaitForNextServo(stop, false);
   }
   std::signal(SIGINT, SIG_DFL);

@@ -74,14 +74,16 @@ std::string Session::WaitForServo() {
   return "no servo found within " + std::to_string(options_.waitSeconds) + " s";
 }
 
-bool Session::WaitForRemoval(int seconds, const std::function<bool()>& interrupted) {
+bool Session::WaitForRemoval(const std::function<bool()>& interrupted) {
   if (simRig) simRig->TakeServoOut();
-  const int ticks = std::max(1, seconds * 1000 / kTickMs);
-  for (int tick = 0; tick < ticks && !interrupted(); ++tick) {
-    if (tick > 0) Sleep(kTickMs);
+  while (!interrupted()) {
+    // An adapter pulled out takes its servo with it.
+    jv1->Rescan();
+    if (!link.AdapterReady) return true;
     ui.lines.clear();
     commands->imgReadClick();
     if (link.ServoKind == LinkState::Kind::None) return true;
+    Sleep(kTickMs);
   }
   return false;
 }
@@ -90,11 +92,14 @@ bool Session::WaitForNextServo(const std::function<bool()>& interrupted, bool fi
   if (simRig && !first && !simRig->PutNextServoIn()) return false;  // the line is empty
   int simulatedTicks = 0;
   while (!interrupted()) {
-    ui.lines.clear();
-    commands->imgReadClick();
-    if (link.ServoKind != LinkState::Kind::None) return true;
-    // Pulled and plugged again: look for it.
-    if (!link.AdapterReady) jv1->Rescan();
+    // There are no device notifications here: look each time, so an adapter
+    // pulled and plugged in again is found and attached anew.
+    jv1->Rescan();
+    if (link.AdapterReady) {
+      ui.lines.clear();
+      commands->imgReadClick();
+      if (link.ServoKind != LinkState::Kind::None) return true;
+    }
     // Simulated time runs only as far as the wait asked for; nobody will put
     // a servo in by hand.
     if (simRig && ++simulatedTicks > std::max(1, options_.waitSeconds * 1000 / kTickMs))

@@ -34,9 +34,9 @@ class Session {
   // Waits until the Read command identifies a servo, at most the wait given.
   // Empty on success, else why not.
   std::string WaitForServo();
-  // Waits until no servo answers (batch: the servo has been taken out), at
-  // most `seconds`; false when interrupted or time ran out.
-  bool WaitForRemoval(int seconds, const std::function<bool()>& interrupted);
+  // Waits until no servo answers (batch: the servo has been taken out, or
+  // the adapter pulled); false when interrupted first.
+  bool WaitForRemoval(const std::function<bool()>& interrupted);
   // Waits for a servo, without a time limit, until interrupted. In a
   // simulated batch the next servo of the line is put in first (not for the
   // first, which is in already); false when the line is empty.
