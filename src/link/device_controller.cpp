@@ -17,9 +17,7 @@ void DeviceController::Start() {
 }
 
 void DeviceController::Changed() {
-  if (held_ || scanning_) {
-    // A handler of this scan plugged or pulled something (the simulator
-    // does); look again once it is done.
+  if (held_) {
     pending_ = true;
     return;
   }
@@ -36,6 +34,8 @@ void DeviceController::SetHeld(bool held) {
 
 void DeviceController::Rescan() {
   if (scanning_) {
+    // A handler of this scan plugged or pulled something (the simulator
+    // does); look again once it is done.
     pending_ = true;
     return;
   }
