@@ -6,11 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "link/adapter_attach.h"
-#include "link/device_controller.h"
-#include "link/servo_poll.h"
-#include "link/transactions.h"
-#include "params/servo_commands.h"
+#include "params/servo_link.h"
 #include "ratio_reporter.h"
 #include "sim/sim_backend.h"
 #include "sim/sim_bus.h"
@@ -35,10 +31,9 @@ class QuietUi : public ServoUi {
 struct Rig {
   Rig() {
     adapter.PlugServo(SimServo(3));
-    jv1.OnArrival = [this](const HidDeviceInfo& d) { attach.jv1Arrival(d); };
-    jv1.Start();
+    servo.jv1.Start();
     bus.Plug(adapter);
-    poll.tmr1Timer();  // the servo is found; later ticks are quiet
+    servo.poll.tmr1Timer();  // the servo is found; later ticks are quiet
     if (!link.AdapterReady || !link.ServoPresent) std::abort();
   }
   static std::vector<std::unique_ptr<DeviceChangeSource>> Sources(SimBus& bus) {
@@ -55,11 +50,7 @@ struct Rig {
   LinkState link;
   QuietUi ui;
   ParameterBlock image{};
-  Transactions io{link, [](int) {}};
-  DeviceController jv1{backend, Sources(bus)};
-  AdapterAttach attach{link, io, jv1, ui};
-  ServoPoll poll{link, io, ui};
-  ServoCommands commands{link, io, ui, image};
+  ServoLink servo{link, backend, Sources(bus), ui, image, [](int) {}};
 };
 
 // Runs one step of the rig per iteration; the simulator's record of the
@@ -74,9 +65,9 @@ void Measure(benchmark::State& state, void (*step)(Rig&)) {
   }
 }
 
-void QuietTick(Rig& rig) { rig.poll.tmr1Timer(); }
-void Read(Rig& rig) { rig.commands.imgReadClick(); }
-void Write(Rig& rig) { rig.commands.img5Click(); }
+void QuietTick(Rig& rig) { rig.servo.poll.tmr1Timer(); }
+void Read(Rig& rig) { rig.servo.commands.imgReadClick(); }
+void Write(Rig& rig) { rig.servo.commands.img5Click(); }
 
 void PrintRatio(const RatioReporter& reporter, const char* name, double targetSeconds) {
   const auto seconds = reporter.SecondsPerIteration(name, RatioReporter::Clock::Cpu);

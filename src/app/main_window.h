@@ -7,16 +7,12 @@
 #include "cipher/txaes.h"
 #include "firmware/firmware_ui.h"
 #include "firmware/firmware_update.h"
-#include "link/adapter_attach.h"
-#include "link/device_controller.h"
 #include "link/link_state.h"
 #include "link/link_ui.h"
-#include "link/servo_poll.h"
-#include "link/transactions.h"
 #include "params/editor/kind3_editor.h"
 #include "params/editor/kind4_editor.h"
 #include "params/parameter_block.h"
-#include "params/servo_commands.h"
+#include "params/servo_link.h"
 
 class ClickArea;
 class FileDialog;
@@ -106,11 +102,7 @@ class TForm1 : public QWidget,
 
   // The adapter link; see main_window_link.cpp.
   std::unique_ptr<HidBackend> ownedBackend_;
-  std::unique_ptr<DeviceController> jv1;
-  std::unique_ptr<Transactions> io;
-  std::unique_ptr<AdapterAttach> attach;
-  std::unique_ptr<ServoPoll> poll;
-  std::unique_ptr<ServoCommands> commands;
+  std::unique_ptr<ServoLink> servo;  // io, jv1, attach, poll, commands
   void jv1Arrival(const HidDeviceInfo& device);
   void jv1DeviceUnplug(const HidDeviceInfo& device);
 

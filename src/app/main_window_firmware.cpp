@@ -22,8 +22,8 @@ void TForm1::CreateFirmwareUpdate() {
   Form2 = new TForm2(this);
   FirmwareUpdate::Hooks hooks;
   hooks.readCommand = [this] { imgReadClick(); };
-  hooks.deviceWatcher = jv1.get();
-  firmwareUpdate = std::make_unique<FirmwareUpdate>(link, *io, xs1, *this, std::move(hooks));
+  hooks.deviceWatcher = &servo->jv1;
+  firmwareUpdate = std::make_unique<FirmwareUpdate>(link, servo->io, xs1, *this, std::move(hooks));
 }
 
 void TForm1::imgUPFClick() { firmwareUpdate->imgUPFClick(); }

@@ -20,28 +20,22 @@ void TForm1::CreateLink(Devices devices) {
     backend = ownedBackend_.get();
   }
   if (devices.sources.empty()) devices.sources = PlatformChangeSources();
-  jv1 = std::make_unique<DeviceController>(*backend, std::move(devices.sources));
-  io = std::make_unique<Transactions>(link);
-  attach = std::make_unique<AdapterAttach>(link, *io, *jv1, *this);
-  poll = std::make_unique<ServoPoll>(link, *io, *this);
-  commands = std::make_unique<ServoCommands>(link, *io, *this, BlockImage);
-  jv1->OnArrival = [this](const HidDeviceInfo& device) { jv1Arrival(device); };
-  jv1->OnDeviceUnplug = [this](const HidDeviceInfo& device) { jv1DeviceUnplug(device); };
+  servo = std::make_unique<ServoLink>(link, *backend, std::move(devices.sources), *this, BlockImage);
+  servo->jv1.OnArrival = [this](const HidDeviceInfo& device) { jv1Arrival(device); };
+  servo->jv1.OnDeviceUnplug = [this](const HidDeviceInfo& device) { jv1DeviceUnplug(device); };
   // An adapter already plugged in arrives once the event loop runs.
-  QTimer::singleShot(0, this, [this] { jv1->Start(); });
+  QTimer::singleShot(0, this, [this] { servo->jv1.Start(); });
 }
 
-TForm1::~TForm1() {
-  // Closing the window gives the adapter up without a word to it.
-  if (attach) attach->Release();
-}
+// Closing the window gives the adapter up without a word to it (ServoLink).
+TForm1::~TForm1() = default;
 
-void TForm1::jv1Arrival(const HidDeviceInfo& device) { attach->jv1Arrival(device); }
-void TForm1::jv1DeviceUnplug(const HidDeviceInfo& device) { attach->jv1DeviceUnplug(device); }
-void TForm1::tmr1Timer() { poll->tmr1Timer(); }
-void TForm1::imgReadClick() { commands->imgReadClick(); }
-void TForm1::img5Click() { commands->img5Click(); }
-void TForm1::vgcrnrbtnCornerButton9Click() { commands->vgcrnrbtnCornerButton9Click(); }
+void TForm1::jv1Arrival(const HidDeviceInfo& device) { servo->attach.jv1Arrival(device); }
+void TForm1::jv1DeviceUnplug(const HidDeviceInfo& device) { servo->attach.jv1DeviceUnplug(device); }
+void TForm1::tmr1Timer() { servo->poll.tmr1Timer(); }
+void TForm1::imgReadClick() { servo->commands.imgReadClick(); }
+void TForm1::img5Click() { servo->commands.img5Click(); }
+void TForm1::vgcrnrbtnCornerButton9Click() { servo->commands.vgcrnrbtnCornerButton9Click(); }
 
 void TForm1::AppendLine(const std::string& line) { AppendLog(QString::fromStdString(line)); }
 void TForm1::ClearLog() { cxm1->clear(); }

@@ -18,12 +18,10 @@
 #include "firmware/firmware_key.h"
 #include "firmware/firmware_ui.h"
 #include "firmware/firmware_update.h"
-#include "link/adapter_attach.h"
 #include "link/device_controller.h"
 #include "link/link_ui.h"
-#include "link/servo_poll.h"
 #include "link/transactions.h"
-#include "params/servo_commands.h"
+#include "params/servo_link.h"
 #include "sim/sim_backend.h"
 #include "sim/sim_bus.h"
 #include "sim/sim_change_source.h"
@@ -152,8 +150,6 @@ inline std::string Joined(const std::vector<std::string>& lines) {
 class UpdateHarness {
  public:
   UpdateHarness() {
-    jv1.OnArrival = [this](const HidDeviceInfo& d) { attach.jv1Arrival(d); };
-    jv1.OnDeviceUnplug = [this](const HidDeviceInfo& d) { attach.jv1DeviceUnplug(d); };
     jv1.Start();
     adapter = &bus.AddAdapter();
   }
@@ -194,11 +190,13 @@ class UpdateHarness {
   RecordingUi ui;
   ParameterBlock BlockImage{};
   std::vector<int> pauses;
-  Transactions io{link, [this](int ms) { pauses.push_back(ms); }};
-  DeviceController jv1{backend, Sources(bus)};
-  AdapterAttach attach{link, io, jv1, ui};
-  ServoPoll poll{link, io, ui};
-  ServoCommands commands{link, io, ui, BlockImage};
+  ServoLink servo{link, backend, Sources(bus), ui, BlockImage,
+                  [this](int ms) { pauses.push_back(ms); }};
+  Transactions& io = servo.io;
+  DeviceController& jv1 = servo.jv1;
+  AdapterAttach& attach = servo.attach;
+  ServoPoll& poll = servo.poll;
+  ServoCommands& commands = servo.commands;
   TXAes xs1;
   int randomCalls = 0;
   FirmwareUpdate update{

@@ -8,11 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "link/adapter_attach.h"
 #include "link/device_controller.h"
-#include "link/servo_poll.h"
 #include "link/transactions.h"
-#include "params/servo_commands.h"
+#include "params/servo_link.h"
 #include "sim/sim_backend.h"
 #include "sim/sim_bus.h"
 #include "sim/sim_change_source.h"
@@ -59,8 +57,6 @@ class RecordingUi : public ServoUi {
 class LinkHarness {
  public:
   LinkHarness() {
-    jv1.OnArrival = [this](const HidDeviceInfo& d) { attach.jv1Arrival(d); };
-    jv1.OnDeviceUnplug = [this](const HidDeviceInfo& d) { attach.jv1DeviceUnplug(d); };
     jv1.Start();
     adapter = &bus.AddAdapter();
   }
@@ -90,11 +86,13 @@ class LinkHarness {
   RecordingUi ui;
   ParameterBlock BlockImage{};
   std::vector<int> pauses;
-  Transactions io{link, [this](int ms) { pauses.push_back(ms); }};
-  DeviceController jv1{backend, Sources(bus)};
-  AdapterAttach attach{link, io, jv1, ui};
-  ServoPoll poll{link, io, ui};
-  ServoCommands commands{link, io, ui, BlockImage};
+  ServoLink servo{link, backend, Sources(bus), ui, BlockImage,
+                  [this](int ms) { pauses.push_back(ms); }};
+  Transactions& io = servo.io;
+  DeviceController& jv1 = servo.jv1;
+  AdapterAttach& attach = servo.attach;
+  ServoPoll& poll = servo.poll;
+  ServoCommands& commands = servo.commands;
 
  private:
   static std::vector<std::unique_ptr<DeviceChangeSource>> Sources(SimBus& bus) {

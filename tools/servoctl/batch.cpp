@@ -10,8 +10,6 @@
 #include "link/servo_identity.h"
 #include "output.h"
 
-std::string WriteAndVerify(Session& session, const ParameterBlock& file);
-
 namespace {
 
 volatile std::sig_atomic_t interrupted = 0;

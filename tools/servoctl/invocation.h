@@ -14,6 +14,11 @@ struct Invocation {
   int fileKind = 3;  // show and diff: how to read a file's block
 };
 
+// Writes the file's editor fields over the identified servo's own block with
+// the window's Write, then reads the block back. Empty on success, else why
+// not (write and batch).
+std::string WriteAndVerify(Session& session, const ParameterBlock& file);
+
 int RunList(const Invocation& in);
 int RunInfo(const Invocation& in);
 int RunRead(const Invocation& in);

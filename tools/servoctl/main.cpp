@@ -132,16 +132,12 @@ int main(int argc, char** argv) {
     return UsageError(parser.errorText().toStdString());
 
   QStringList positional = parser.positionalArguments();
+  // "servoctl help [COMMAND]" is "servoctl [COMMAND] --help".
+  bool help = parser.isSet("help");
   if (!positional.isEmpty() && positional[0] == "help") {
     positional.removeFirst();
-    if (positional.isEmpty()) {
-      std::fputs(qPrintable(GeneralHelp() + parser.helpText().section('\n', 2)), stdout);
-      return kExitOk;
-    }
-    positional.append("--help");
+    help = true;
   }
-  const bool help = parser.isSet("help") || positional.contains("--help");
-  positional.removeAll("--help");
   if (positional.isEmpty()) {
     if (help) {
       std::fputs(qPrintable(GeneralHelp() + parser.helpText().section('\n', 2)), stdout);

@@ -43,8 +43,6 @@ std::optional<ParameterBlock> IdentifiedBlock(Session& session) {
 
 }  // namespace
 
-// Writes the file's editor fields over the servo's own block with the
-// window's Write, then reads the block back. Empty on success, else why not.
 std::string WriteAndVerify(Session& session, const ParameterBlock& file) {
   const LinkState::Kind kind = session.link.ServoKind;
   if (kind != LinkState::Kind::Kind3 && kind != LinkState::Kind::Kind4)
@@ -54,7 +52,7 @@ std::string WriteAndVerify(Session& session, const ParameterBlock& file) {
     ApplyEditorFields(k, file, block);
   };
   session.ui.lines.clear();
-  session.commands->img5Click();
+  session.servo->commands.img5Click();
   if (session.ui.LastLine() != "Success write parameter!") return session.ui.LastLine();
   const std::optional<ParameterBlock> back = session.ReadServoBlock();
   if (!back) return "written, but the block could not be read back to verify it";
@@ -127,7 +125,7 @@ int RunDefaults(const Invocation& in) {
   if (!in.yes && !AskYesNo("Restore the factory settings of servo " + session.link.ServoName + "?"))
     return Fail("factory settings not restored: not confirmed");
   session.ui.lines.clear();
-  session.commands->vgcrnrbtnCornerButton9Click();
+  session.servo->commands.vgcrnrbtnCornerButton9Click();
   if (session.ui.LastLine() != "Success to default!") return Fail(session.ui.LastLine());
   PrintLine("factory settings restored");
   return kExitOk;

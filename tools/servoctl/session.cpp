@@ -21,22 +21,16 @@ Session::Session(const SessionOptions& options) : options_(options) {
     backend = backend_.get();
   }
   backendInUse_ = backend;
-  io = std::make_unique<Transactions>(link, PauseFunction());
   // No notifications: servoctl looks for adapters when it needs one.
-  jv1 = std::make_unique<DeviceController>(*backend,
-                                           std::vector<std::unique_ptr<DeviceChangeSource>>{});
-  attach = std::make_unique<AdapterAttach>(link, *io, *jv1, ui);
-  poll = std::make_unique<ServoPoll>(link, *io, ui);
-  commands = std::make_unique<ServoCommands>(link, *io, ui, BlockImage);
+  servo = std::make_unique<ServoLink>(link, *backend,
+                                      std::vector<std::unique_ptr<DeviceChangeSource>>{}, ui,
+                                      BlockImage, PauseFunction());
   if (options_.verbose)
     ui.echo = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
-  jv1->OnArrival = [this](const HidDeviceInfo& device) { attach->jv1Arrival(device); };
-  jv1->OnDeviceUnplug = [this](const HidDeviceInfo& device) { attach->jv1DeviceUnplug(device); };
 }
 
-Session::~Session() {
-  if (attach) attach->Release();
-}
+// The link gives its adapter up before the backend it came from goes.
+Session::~Session() { servo.reset(); }
 
 Transactions::PauseFn Session::PauseFunction() const {
   // The simulator answers at once; only the real adapter needs the pauses.
@@ -50,9 +44,9 @@ void Session::Sleep(int ms) {
 }
 
 std::string Session::AttachAdapter() {
-  jv1->Start();
+  servo->jv1.Start();
   if (link.AdapterReady) return {};
-  if (jv1->Present().empty()) return "no adapter found (USB 0471:13aa)";
+  if (servo->jv1.Present().empty()) return "no adapter found (USB 0471:13aa)";
   for (const std::string& line : ui.lines)
     if (line.rfind("Cannot open the adapter", 0) == 0) return line;
   if (!link.AdapterDevice) return "the adapter could not be opened";
@@ -64,7 +58,7 @@ std::string Session::WaitForServo() {
   for (int tick = 0; tick < ticks; ++tick) {
     if (tick > 0) Sleep(kTickMs);
     ui.lines.clear();
-    commands->imgReadClick();
+    servo->commands.imgReadClick();
     if (link.ServoKind != LinkState::Kind::None) {
       if (ui.LastLine().rfind("Error", 0) == 0) return ui.LastLine();
       return {};
@@ -78,10 +72,10 @@ bool Session::WaitForRemoval(const std::function<bool()>& interrupted) {
   if (simRig) simRig->TakeServoOut();
   while (!interrupted()) {
     // An adapter pulled out takes its servo with it.
-    jv1->Rescan();
+    servo->jv1.Rescan();
     if (!link.AdapterReady) return true;
     ui.lines.clear();
-    commands->imgReadClick();
+    servo->commands.imgReadClick();
     if (link.ServoKind == LinkState::Kind::None) return true;
     Sleep(kTickMs);
   }
@@ -94,10 +88,10 @@ bool Session::WaitForNextServo(const std::function<bool()>& interrupted, bool fi
   while (!interrupted()) {
     // There are no device notifications here: look each time, so an adapter
     // pulled and plugged in again is found and attached anew.
-    jv1->Rescan();
+    servo->jv1.Rescan();
     if (link.AdapterReady) {
       ui.lines.clear();
-      commands->imgReadClick();
+      servo->commands.imgReadClick();
       if (link.ServoKind != LinkState::Kind::None) return true;
     }
     // Simulated time runs only as far as the wait asked for; nobody will put
@@ -111,7 +105,7 @@ bool Session::WaitForNextServo(const std::function<bool()>& interrupted, bool fi
 
 std::optional<ParameterBlock> Session::ReadServoBlock() {
   ParameterBlock block{};
-  if (!io->ReadBlock(command::ReadParameters, 0, block.data(), kParameterBlockSize))
+  if (!servo->io.ReadBlock(command::ReadParameters, 0, block.data(), kParameterBlockSize))
     return std::nullopt;
   return block;
 }

@@ -10,11 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "link/adapter_attach.h"
-#include "link/device_controller.h"
-#include "link/servo_poll.h"
-#include "link/transactions.h"
-#include "params/servo_commands.h"
+#include "params/servo_link.h"
 #include "sim_setup.h"
 #include "terminal_ui.h"
 
@@ -52,11 +48,7 @@ class Session {
   LinkState link;
   TerminalUi ui;
   ParameterBlock BlockImage{};
-  std::unique_ptr<Transactions> io;
-  std::unique_ptr<DeviceController> jv1;
-  std::unique_ptr<AdapterAttach> attach;
-  std::unique_ptr<ServoPoll> poll;
-  std::unique_ptr<ServoCommands> commands;
+  std::unique_ptr<ServoLink> servo;  // io, jv1, attach, poll, commands
   std::unique_ptr<SimRig> simRig;  // with --sim
 
  private:

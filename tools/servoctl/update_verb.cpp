@@ -100,15 +100,15 @@ int RunUpdate(const Invocation& in) {
   if (std::string why = session.AttachAdapter(); !why.empty()) return Fail(why);
   // As in the window, the poll has looked for the servo before the update
   // starts: its kind and name decide whether the model must be asked for.
-  session.poll->tmr1Timer();
+  session.servo->poll.tmr1Timer();
 
   TXAes xs1;
   // UTF-8 on every platform, as the cipher takes its paths.
   TerminalFirmwareUi ui(in.files[0].toStdString(), in.yes, in.session.verbose);
   FirmwareUpdate::Hooks hooks;
-  hooks.readCommand = [&session] { session.commands->imgReadClick(); };
-  hooks.deviceWatcher = session.jv1.get();
-  FirmwareUpdate update(session.link, *session.io, xs1, ui, std::move(hooks));
+  hooks.readCommand = [&session] { session.servo->commands.imgReadClick(); };
+  hooks.deviceWatcher = &session.servo->jv1;
+  FirmwareUpdate update(session.link, session.servo->io, xs1, ui, std::move(hooks));
   update.imgUPFClick();
 
   if (!ui.lines.empty() && ui.lines.back() == "Success Update!") {
