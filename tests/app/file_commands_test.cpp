@@ -21,6 +21,7 @@
 
 #include "app/file_dialog.h"
 #include "app/main_window.h"
+#include "typed_levels.h"
 #include "app/servo_application.h"
 #include "params/editor/level_spin_box.h"
 #include "params/level_conversions.h"
@@ -205,21 +206,6 @@ TEST_F(FileCommands, SaveThatCannotCreateShowsTheErrorAndChangesNothing) {
 // the shortcut leaves the focus in the edit, and the button's click() takes
 // no focus either, like a dialog that does not take it.
 TEST_F(FileCommands, LevelsTypedWithoutEnterAreSaved) {
-  struct Case {
-    const char* name;
-    LevelSpinBox* TForm1::*edit;
-    std::size_t offset;
-    const char* typed;
-    std::uint8_t byte;
-  };
-  const Case cases[] = {
-      {"level 1 PWM, 34.9 over 100 %", &TForm1::edtL1PWM, L1Pwm, "34.9", 0x59},
-      {"level 1 time", &TForm1::edtL1Time, L1Time, "2,5", timeByte(2.5)},
-      {"level 2 PWM", &TForm1::edtL2PWM, L2Pwm, "45,5", pwmByte(45.5)},
-      {"level 2 time", &TForm1::edtL2Time, L2Time, "7.1", timeByte(7.1)},
-      {"level 3 PWM", &TForm1::edtL3PWM, L3Pwm, "88.8", pwmByte(88.8)},
-      {"level 3 time", &TForm1::edtL3Time, L3Time, "0,3", timeByte(0.3)},
-  };
   const std::pair<const char*, std::function<void()>> presses[] = {
       {"Ctrl+S", [this] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_S,
                                           Qt::ControlModifier); }},
@@ -231,7 +217,7 @@ TEST_F(FileCommands, LevelsTypedWithoutEnterAreSaved) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   form.ckOLpro->setChecked(true);
   for (const auto& [how, press] : presses) {
-    for (const Case& c : cases) {
+    for (const TypedLevel& c : kTypedLevels) {
       SCOPED_TRACE(std::string(how) + ": " + c.name);
       LevelSpinBox* edit = form.*c.edit;
       edit->setExactValue(100);

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/main_window.h"
+#include "typed_levels.h"
 #include "params/editor/level_spin_box.h"
 #include "params/level_conversions.h"
 #include "sim/sim_backend.h"
@@ -23,21 +24,6 @@ namespace {
 using namespace block_offset;
 
 TEST(TypedLevels, WriteSendsTheTextEachLevelEditShows) {
-  struct Case {
-    const char* name;
-    LevelSpinBox* TForm1::*edit;
-    std::size_t offset;
-    const char* typed;
-    std::uint8_t byte;
-  };
-  const Case cases[] = {
-      {"level 1 PWM, 34.9 over 100 %", &TForm1::edtL1PWM, L1Pwm, "34.9", 0x59},
-      {"level 1 time", &TForm1::edtL1Time, L1Time, "2,5", timeByte(2.5)},
-      {"level 2 PWM", &TForm1::edtL2PWM, L2Pwm, "45,5", pwmByte(45.5)},
-      {"level 2 time", &TForm1::edtL2Time, L2Time, "7.1", timeByte(7.1)},
-      {"level 3 PWM", &TForm1::edtL3PWM, L3Pwm, "88.8", pwmByte(88.8)},
-      {"level 3 time", &TForm1::edtL3Time, L3Time, "0,3", timeByte(0.3)},
-  };
   SimBus bus;
   SimBackend backend(bus);
   SimAdapter& adapter = bus.AddAdapter();
@@ -56,7 +42,7 @@ TEST(TypedLevels, WriteSendsTheTextEachLevelEditShows) {
   ASSERT_EQ(form.cxm1->toPlainText().split('\n').last(), "Servo plug-in!");
   form.ckOLpro->setChecked(true);
 
-  for (const Case& c : cases) {
+  for (const TypedLevel& c : kTypedLevels) {
     SCOPED_TRACE(c.name);
     LevelSpinBox* edit = form.*c.edit;
     edit->setExactValue(100);
