@@ -32,6 +32,8 @@ void AdapterAttach::jv1Arrival(const HidDeviceInfo& device) {
   // nearly always a missing udev rule.
   if (checkout.failure == OpenFailure::PermissionDenied)
     ui_.AppendLine(kPermissionDeniedLine);
+  else if (checkout.failure == OpenFailure::InUse)
+    ui_.AppendLine(kInUseLine);
   else if (checkout.failure == OpenFailure::Other)
     ui_.AppendLine("Cannot open the adapter: " + checkout.reason);
 }

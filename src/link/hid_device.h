@@ -33,6 +33,10 @@ class HidDevice {
   virtual std::string ProductString() = 0;
   // Idempotent; the device is unusable afterwards.
   virtual void Close() = 0;
+  // True once a failed write or read has shown that the device itself is
+  // gone (pulled out, perhaps already back under the same path), as opposed
+  // to an answer that did not come.
+  virtual bool Lost() const { return false; }
 };
 
 struct HidDeviceInfo {
@@ -43,7 +47,9 @@ struct HidDeviceInfo {
 };
 
 // Why a device could not be opened, so that the user can be told.
-enum class OpenFailure { None, PermissionDenied, Gone, Other };
+// InUse: another program holds the adapter (its lock), so we must not
+// write to it.
+enum class OpenFailure { None, PermissionDenied, Gone, InUse, Other };
 
 struct OpenResult {
   std::unique_ptr<HidDevice> device;  // null on failure
