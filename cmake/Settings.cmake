@@ -36,3 +36,24 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/build_settings.h.in
                ${CMAKE_BINARY_DIR}/generated/build_settings.h @ONLY)
 add_library(servo_settings INTERFACE)
 target_include_directories(servo_settings INTERFACE ${CMAKE_BINARY_DIR}/generated)
+
+# Which hidapi the adapter link uses, and whether udev tells it of adapters
+# plugged in and out. Linux has two hidapi libraries: hidraw (through the
+# kernel's HID driver) and libusb (straight to the USB device, as on the
+# BSDs). macOS and the BSDs have one, found as "hidapi" when the named one is
+# missing, and no udev: the link then looks for adapters once a second.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(_servo_hidapi_default hidraw)
+  set(_servo_udev_default ON)
+else()
+  set(_servo_hidapi_default libusb)
+  set(_servo_udev_default OFF)
+endif()
+set(SERVO_HIDAPI_BACKEND "${_servo_hidapi_default}" CACHE STRING
+    "hidapi backend on POSIX systems: hidraw or libusb")
+set_property(CACHE SERVO_HIDAPI_BACKEND PROPERTY STRINGS hidraw libusb)
+if(NOT SERVO_HIDAPI_BACKEND MATCHES "^(hidraw|libusb)$")
+  message(FATAL_ERROR "SERVO_HIDAPI_BACKEND must be hidraw or libusb")
+endif()
+option(SERVO_WITH_UDEV "Hear of adapters through a udev monitor (else a rescan every second)"
+       ${_servo_udev_default})

@@ -33,7 +33,10 @@ class HidapiDevice : public HidDevice {
   // the hidraw driver passes to the kernel with the report.
   bool WriteReport(const Report& report) override {
     if (!handle_) return false;
-    return hid_write(handle_, report.data(), report.size()) >= 0;
+    errno = 0;
+    if (hid_write(handle_, report.data(), report.size()) >= 0) return true;
+    if (WriteErrorMeansGone(errno)) lost_ = true;
+    return false;
   }
 
   // hidapi's hidraw backend returns what read(2) on the hidraw node gives.
@@ -46,7 +49,12 @@ class HidapiDevice : public HidDevice {
     if (!handle_) return ReadResult::Failed;
     Report incoming{};
     const int n = hid_read_timeout(handle_, incoming.data(), incoming.size(), waitMs);
-    if (n < 0) return ReadResult::Failed;
+    if (n < 0) {
+      // A wait that ends without a report gives 0; -1 is the device failing
+      // (hidraw: the node hung up; libusb: the transfer ended with the device).
+      lost_ = true;
+      return ReadResult::Failed;
+    }
     if (n == 0) return ReadResult::TimedOut;
     // A short report fills only its own bytes; the rest keep what the
     // buffer held, as with a full-size read.
@@ -66,8 +74,11 @@ class HidapiDevice : public HidDevice {
     handle_ = nullptr;
   }
 
+  bool Lost() const override { return lost_; }
+
  private:
   hid_device* handle_;
+  bool lost_ = false;
 };
 
 }  // namespace
@@ -92,26 +103,61 @@ std::vector<HidDeviceInfo> HidapiBackend::Enumerate(std::uint16_t vendorId,
 }
 
 OpenResult HidapiBackend::Open(const std::string& path) {
-  OpenResult result;
-#ifndef _WIN32
-  // hidapi does not say why an open failed in a form we can test; the
-  // device node does.
-  if (access(path.c_str(), R_OK | W_OK) != 0) {
-    const int error = errno;
-    result.failure = (error == EACCES || error == EPERM) ? OpenFailure::PermissionDenied
-                     : error == ENOENT                   ? OpenFailure::Gone
-                                                         : OpenFailure::Other;
-    result.reason = std::strerror(error);
-    return result;
-  }
-#endif
-  hid_device* handle = hid_open_path(path.c_str());
-  if (!handle) {
-    result.failure = OpenFailure::Other;
+  OpenSteps steps;
+  steps.open = [](const std::string& p, std::string& reason) -> std::unique_ptr<HidDevice> {
+    if (hid_device* handle = hid_open_path(p.c_str())) return std::make_unique<HidapiDevice>(handle);
     const wchar_t* why = hid_error(nullptr);
-    result.reason = why ? Narrow(why) : "the device could not be opened";
-    return result;
+    reason = why ? Narrow(why) : "";
+    return nullptr;
+  };
+  steps.explain = [](const std::string& p) {
+#ifdef _WIN32
+    (void)p;
+    return 0;
+#else
+    return access(p.c_str(), R_OK | W_OK) == 0 ? 0 : errno;
+#endif
+  };
+  return OpenThenExplain(path, steps);
+}
+
+bool PathNamesFile(const std::string& path) {
+#ifdef _WIN32
+  (void)path;
+  return false;
+#else
+  return !path.empty() && path.front() == '/';
+#endif
+}
+
+bool WriteErrorMeansGone(int error) {
+#ifdef _WIN32
+  // hidapi's Windows backend keeps no errno: every failed write counts.
+  (void)error;
+  return true;
+#else
+  return error == ENODEV || error == ESHUTDOWN || error == EIO || error == ENXIO;
+#endif
+}
+
+OpenResult OpenThenExplain(const std::string& path, const OpenSteps& steps) {
+  OpenResult result;
+  std::string hidapiReason;
+  result.device = steps.open(path, hidapiReason);
+  if (result.device) return result;
+  // hidapi's own words rarely say what the user can do; a device node's
+  // permissions do ("permission denied" is nearly always a missing udev rule).
+  if (PathNamesFile(path)) {
+    if (const int error = steps.explain(path); error != 0) {
+      result.failure = (error == EACCES || error == EPERM) ? OpenFailure::PermissionDenied
+                       : (error == ENOENT || error == ENODEV || error == ENXIO)
+                           ? OpenFailure::Gone
+                           : OpenFailure::Other;
+      result.reason = std::strerror(error);
+      return result;
+    }
   }
-  result.device = std::make_unique<HidapiDevice>(handle);
+  result.failure = OpenFailure::Other;
+  result.reason = hidapiReason.empty() ? "the device could not be opened" : hidapiReason;
   return result;
 }

@@ -1,0 +1,51 @@
+#pragma once
+
+// One program per adapter: an exclusive advisory lock, keyed by the adapter's
+// device path, held from checkout until release. Each hidraw handle receives
+// every answer, so a second program on the same adapter would read the first
+// one's answers (and could end its firmware update half-way). The system lets
+// the lock go when its holder ends, however it ends.
+//
+// POSIX: flock on a file in the user's runtime folder
+// ($XDG_RUNTIME_DIR/servo-programmer/, else a private folder named with the
+// uid under the temporary folder). Windows: a named mutex in the global
+// namespace, which exists for as long as its holder keeps it open.
+
+#include <string>
+
+class AdapterLock {
+ public:
+  enum class Result { Taken, HeldElsewhere, Failed };
+
+  // folder: where the lock files live; empty for the user's runtime folder.
+  // (On Windows it only sets the mutex names apart.)
+  explicit AdapterLock(std::string folder = {});
+  ~AdapterLock();
+  AdapterLock(const AdapterLock&) = delete;
+  AdapterLock& operator=(const AdapterLock&) = delete;
+
+  // Takes the lock for this device path without waiting. A lock held before
+  // is let go first. Failed: the lock could not be set up (Error says why).
+  Result Take(const std::string& devicePath);
+  // Idempotent.
+  void Release();
+  bool Held() const;
+  const std::string& Error() const { return error_; }
+
+  // The lock's file (or mutex) name for a device path: a hash of the whole
+  // path, so that distinct paths never share a lock, and the path with
+  // everything but letters, digits, '.', '-' and '_' made '_', so that a
+  // person can tell which adapter it is.
+  static std::string LockName(const std::string& devicePath);
+  // The user's runtime folder for the locks (POSIX), not created.
+  static std::string DefaultFolder();
+
+ private:
+  std::string folder_;
+  std::string error_;
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
+  int fd_ = -1;
+#endif
+};

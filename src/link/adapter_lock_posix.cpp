@@ -1,0 +1,81 @@
+// POSIX: flock on a file per adapter. The kernel drops the lock with the
+// last descriptor, so a process that dies (even by SIGKILL) lets it go; the
+// files stay, empty, and are taken again by the next holder.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "link/adapter_lock.h"
+
+namespace {
+
+std::string Absolute(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && value[0] == '/' ? value : "";
+}
+
+}  // namespace
+
+std::string AdapterLock::DefaultFolder() {
+  if (const std::string runtime = Absolute("XDG_RUNTIME_DIR"); !runtime.empty())
+    return runtime + "/servo-programmer";
+  // A shared temporary folder: the uid in the name keeps users apart, and
+  // Take checks that the folder found there really is this user's.
+  std::string temp = Absolute("TMPDIR");
+  if (temp.empty()) temp = "/tmp";
+  return temp + "/servo-programmer-" + std::to_string(geteuid());
+}
+
+AdapterLock::AdapterLock(std::string folder)
+    : folder_(folder.empty() ? DefaultFolder() : std::move(folder)) {}
+
+AdapterLock::~AdapterLock() { Release(); }
+
+bool AdapterLock::Held() const { return fd_ >= 0; }
+
+void AdapterLock::Release() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+AdapterLock::Result AdapterLock::Take(const std::string& devicePath) {
+  Release();
+  error_.clear();
+  auto fail = [this](const std::string& why) {
+    error_ = why;
+    return Result::Failed;
+  };
+  if (mkdir(folder_.c_str(), 0700) != 0 && errno != EEXIST)
+    return fail(folder_ + ": " + std::strerror(errno));
+  // Opened without following a link and checked through the descriptor, so
+  // what is checked is what the lock file goes into. Nobody else may write
+  // to it: they could swap our lock files.
+  const int dir = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) return fail(folder_ + ": " + std::strerror(errno));
+  struct stat info {};
+  if (fstat(dir, &info) != 0 || info.st_uid != geteuid() || (info.st_mode & 022) != 0) {
+    close(dir);
+    return fail(folder_ + " is not a private folder of this user");
+  }
+  const std::string name = LockName(devicePath);
+  const int fd = openat(dir, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int openError = errno;
+  close(dir);
+  if (fd < 0) return fail(folder_ + "/" + name + ": " + std::strerror(openError));
+  int rc;
+  do rc = flock(fd, LOCK_EX | LOCK_NB);
+  while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    const int lockError = errno;
+    close(fd);
+    if (lockError == EWOULDBLOCK) return Result::HeldElsewhere;
+    return fail(folder_ + "/" + name + ": " + std::strerror(lockError));
+  }
+  fd_ = fd;
+  return Result::Taken;
+}

@@ -1,0 +1,201 @@
+// The lock in front of a backend: the simulator here, as the window and
+// servoctl put it in front of hidapi. A program that finds the adapter held
+// by another never writes to it; the attach shows it as a removal and says
+// why.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "link/adapter_lock.h"
+#include "link/locking_backend.h"
+#include "link_harness.h"
+
+namespace {
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = "/tmp/locking-backend-test-XXXXXX";
+    path = mkdtemp(pattern.data()) ? pattern : "";
+  }
+  ~TempFolder() {
+    if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
+  }
+  std::string path;
+};
+
+// LinkHarness's link, with the simulator behind the lock.
+class LockedLink {
+ public:
+  explicit LockedLink(const std::string& folder) : backend(sim, folder) {
+    adapter = &bus.AddAdapter();
+    servo.jv1.Start();
+  }
+  std::vector<Report> Sent() const { return adapter->Received(); }
+
+  SimBus bus;
+  SimBackend sim{bus};
+  LockingBackend backend;
+  SimAdapter* adapter = nullptr;
+  LinkState link;
+  RecordingUi ui;
+  ParameterBlock BlockImage{};
+  ServoLink servo{link, backend, Sources(bus), ui, BlockImage, [](int) {}};
+
+ private:
+  static std::vector<std::unique_ptr<DeviceChangeSource>> Sources(SimBus& bus) {
+    std::vector<std::unique_ptr<DeviceChangeSource>> sources;
+    sources.push_back(std::make_unique<SimChangeSource>(bus));
+    return sources;
+  }
+};
+
+class LockingBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(folder.path.empty()); }
+  TempFolder folder;
+};
+
+const std::vector<std::string> kAnnounced = {"Info:USB Servo Programmer", "Adapter plug-in!"};
+
+struct HeldCase {
+  const char* name;
+  bool announcedBefore;  // an adapter was attached and pulled before
+  std::vector<std::string> memo;
+};
+
+class LockedAdapter : public LockingBackendTest, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(LockedAdapter, IsRemovedWithoutAReportAndSaysItIsInUse) {
+  const HeldCase& c = GetParam();
+  LockedLink h(folder.path);
+  h.ui.memo = {"V0.48"};
+  if (c.announcedBefore) {
+    h.bus.Plug(*h.adapter);
+    ASSERT_EQ(h.ui.memo, kAnnounced);
+    h.bus.Unplug(*h.adapter);
+    h.adapter->ClearLog();
+    h.ui.memo.clear();
+  }
+  AdapterLock otherProgram(folder.path);
+  ASSERT_EQ(otherProgram.Take(h.adapter->Path()), AdapterLock::Result::Taken);
+  const int opensBefore = h.adapter->OpenCount();
+
+  h.bus.Plug(*h.adapter);
+
+  EXPECT_EQ(h.ui.memo, c.memo);
+  EXPECT_FALSE(h.ui.connected);
+  EXPECT_FALSE(h.ui.timer);
+  EXPECT_FALSE(h.link.AdapterReady);
+  EXPECT_EQ(h.link.AdapterDevice, nullptr);
+  EXPECT_EQ(h.adapter->OpenCount(), opensBefore) << "a held adapter is not even opened";
+  EXPECT_TRUE(h.Sent().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Attach, LockedAdapter,
+    ::testing::Values(HeldCase{"FirstArrival", false, {"V0.48", AdapterAttach::kInUseLine}},
+                      HeldCase{"AfterAnAnnouncedAdapter", true,
+                               {"Adapter remove!", AdapterAttach::kInUseLine}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LockingBackendTest, TheAttachedAdapterIsHeldUntilItIsReleased) {
+  LockedLink h(folder.path);
+  h.bus.Plug(*h.adapter);
+  ASSERT_TRUE(h.link.AdapterReady);
+  SimBackend sim(h.bus);
+  LockingBackend otherProgram(sim, folder.path);
+  OpenResult second = otherProgram.Open(h.adapter->Path());
+  EXPECT_EQ(second.device, nullptr);
+  EXPECT_EQ(second.failure, OpenFailure::InUse);
+  EXPECT_EQ(second.reason, LockingBackend::kInUseReason);
+
+  h.bus.Unplug(*h.adapter);
+  ASSERT_EQ(h.link.AdapterDevice, nullptr);
+  h.bus.Plug(*h.adapter);  // the window takes it again...
+  ASSERT_TRUE(h.link.AdapterReady);
+  h.servo.attach.Release();  // ...and gives it up as the window closes
+  second = otherProgram.Open(h.adapter->Path());
+  EXPECT_NE(second.device, nullptr) << second.reason;
+}
+
+// A device that says whether it was closed and lost, to see the wrapper
+// pass both on.
+class MarkedDevice : public HidDevice {
+ public:
+  explicit MarkedDevice(bool* closed) : closed_(closed) {}
+  bool WriteReport(const Report&) override { return false; }
+  ReadResult ReadReport(Report&, int) override { return ReadResult::Failed; }
+  std::string ProductString() override { return "Marked"; }
+  void Close() override { *closed_ = true; }
+  bool Lost() const override { return true; }
+
+ private:
+  bool* closed_;
+};
+
+class ScriptedBackend : public HidBackend {
+ public:
+  std::vector<HidDeviceInfo> Enumerate(std::uint16_t, std::uint16_t) override { return {}; }
+  OpenResult Open(const std::string&) override {
+    ++opens;
+    OpenResult result;
+    if (refuse) {
+      result.failure = OpenFailure::PermissionDenied;
+      result.reason = "Permission denied";
+    } else {
+      result.device = std::make_unique<MarkedDevice>(&closed);
+    }
+    return result;
+  }
+  bool refuse = false;
+  bool closed = false;
+  int opens = 0;
+};
+
+TEST_F(LockingBackendTest, TheLockGoesWithTheDeviceAndWithAFailedOpen) {
+  ScriptedBackend inner;
+  LockingBackend backend(inner, folder.path);
+  AdapterLock probe(folder.path);
+  const std::string path = "/dev/hidraw3";
+
+  inner.refuse = true;
+  OpenResult refused = backend.Open(path);
+  EXPECT_EQ(refused.failure, OpenFailure::PermissionDenied) << "the inner failure passes through";
+  EXPECT_EQ(probe.Take(path), AdapterLock::Result::Taken) << "a failed open keeps no lock";
+  probe.Release();
+
+  inner.refuse = false;
+  OpenResult opened = backend.Open(path);
+  ASSERT_NE(opened.device, nullptr);
+  EXPECT_TRUE(opened.device->Lost()) << "Lost is the inner device's";
+  EXPECT_EQ(opened.device->ProductString(), "Marked");
+  EXPECT_EQ(probe.Take(path), AdapterLock::Result::HeldElsewhere);
+  opened.device->Close();
+  EXPECT_TRUE(inner.closed);
+  EXPECT_EQ(probe.Take(path), AdapterLock::Result::Taken) << "closing lets the lock go";
+  probe.Release();
+
+  opened = backend.Open(path);
+  ASSERT_NE(opened.device, nullptr);
+  EXPECT_EQ(probe.Take(path), AdapterLock::Result::HeldElsewhere);
+  opened.device.reset();
+  EXPECT_EQ(probe.Take(path), AdapterLock::Result::Taken) << "destroying lets the lock go";
+
+  const int opensBefore = inner.opens;
+  EXPECT_EQ(backend.Open(path).failure, OpenFailure::InUse);
+  EXPECT_EQ(inner.opens, opensBefore) << "a held adapter is not opened";
+}
+
+TEST_F(LockingBackendTest, ALockThatCannotBeSetUpRefusesTheOpen) {
+  ScriptedBackend inner;
+  LockingBackend backend(inner, folder.path + "/missing/deeper");
+  const OpenResult result = backend.Open("/dev/hidraw3");
+  EXPECT_EQ(result.device, nullptr);
+  EXPECT_EQ(result.failure, OpenFailure::Other);
+  EXPECT_NE(result.reason.find("missing/deeper"), std::string::npos) << result.reason;
+  EXPECT_EQ(inner.opens, 0);
+}
+
+}  // namespace
