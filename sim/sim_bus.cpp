@@ -20,6 +20,14 @@ void SimBus::Plug(SimAdapter& adapter) { SetPlugged(adapter, true); }
 
 void SimBus::Unplug(SimAdapter& adapter) { SetPlugged(adapter, false); }
 
+void SimBus::ReplugQuietly(SimAdapter& adapter) {
+  if (!Find(adapter.Path()) || Find(adapter.Path()).get() != &adapter)
+    throw std::invalid_argument("adapter " + adapter.Path() + " is not on this bus");
+  if (!adapter.Plugged()) return;
+  adapter.SetPlugged(false);
+  adapter.SetPlugged(true);
+}
+
 void SimBus::SetPlugged(SimAdapter& adapter, bool plugged) {
   const bool ours = std::any_of(adapters_.begin(), adapters_.end(),
                                 [&](const auto& a) { return a.get() == &adapter; });

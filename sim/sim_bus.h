@@ -34,6 +34,10 @@ class SimBus {
   // std::invalid_argument for an adapter of another bus.
   void Plug(SimAdapter& adapter);
   void Unplug(SimAdapter& adapter);
+  // Pulled and put back under the same path faster than the host looks: the
+  // open devices die, and nobody is told (no event arrives, or the platform
+  // reuses the path). Only a plugged adapter can be replugged.
+  void ReplugQuietly(SimAdapter& adapter);
 
   // The plugged adapters, as an enumeration sees them.
   std::vector<HidDeviceInfo> PluggedDevices() const;

@@ -12,6 +12,10 @@ bool SimDevice::Usable() const {
   return !closed_ && adapter_->Plugged() && adapter_->PlugCount() == plugCount_;
 }
 
+bool SimDevice::Lost() const {
+  return !closed_ && !(adapter_->Plugged() && adapter_->PlugCount() == plugCount_);
+}
+
 bool SimDevice::WriteReport(const Report& report) {
   return Usable() && adapter_->HostWrite(report);
 }

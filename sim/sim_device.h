@@ -29,6 +29,8 @@ class SimDevice : public HidDevice {
   ReadResult ReadReport(Report& report, int waitMs) override;
   std::string ProductString() override;
   void Close() override { closed_ = true; }
+  // The adapter was unplugged since this device was opened (it may be back).
+  bool Lost() const override;
 
  private:
   bool Usable() const;

@@ -12,17 +12,25 @@
 #include "app/main_window.h"
 #include "link/change_sources.h"
 #include "link/hidapi_backend.h"
+#include "link/locking_backend.h"
 
 void TForm1::CreateLink(Devices devices) {
   HidBackend* backend = devices.backend;
   if (!backend) {
-    ownedBackend_ = std::make_unique<HidapiBackend>();
+    // One program per adapter: servoctl or a second window must not read
+    // our answers, nor we theirs.
+    ownedBackend_ = std::make_unique<LockingBackend>(std::make_unique<HidapiBackend>());
     backend = ownedBackend_.get();
   }
   if (devices.sources.empty()) devices.sources = PlatformChangeSources();
   servo = std::make_unique<ServoLink>(link, *backend, std::move(devices.sources), *this, BlockImage);
   servo->jv1.OnArrival = [this](const HidDeviceInfo& device) { jv1Arrival(device); };
   servo->jv1.OnDeviceUnplug = [this](const HidDeviceInfo& device) { jv1DeviceUnplug(device); };
+  // A device that fails as gone is removed after the handler that saw it.
+  servo->jv1.SetPost([this](std::function<void()> call) { QTimer::singleShot(0, this, std::move(call)); });
+  // An adapter we could not open (no permission, another program has it) is
+  // taken once that has changed, without a replug.
+  servo->jv1.SetRetrySource(MakePeriodicRescan());
   // An adapter already plugged in arrives once the event loop runs.
   QTimer::singleShot(0, this, [this] { servo->jv1.Start(); });
 }

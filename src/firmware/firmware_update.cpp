@@ -60,9 +60,11 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-// Holds the device watcher's notifications for as long as it lives, so that
-// an adapter pulled while the window handles events shows up only as failed
-// exchanges; the unplug is delivered once the update has ended.
+// Holds the device watcher's notifications for as long as it lives. The
+// window handles events during the update (its dialogs, and between records
+// to keep painting); an adapter plugged in meanwhile would start the poll,
+// and one pulled out shows up only as failed exchanges. Both are delivered
+// once the update has ended.
 class HeldNotifications {
  public:
   explicit HeldNotifications(DeviceController* watcher) : watcher_(watcher) {
@@ -86,11 +88,19 @@ FirmwareUpdate::FirmwareUpdate(LinkState& link, Transactions& io, TXAes& xs1, Fi
   if (!hooks_.random) hooks_.random = MakeRandomByteSource();
 }
 
-void FirmwareUpdate::imgUPFClick() {
+ProcedureOutcome FirmwareUpdate::imgUPFClick() {
+  // From the first step on: whatever attaches meanwhile is dealt with once
+  // the update has ended, when the poll may run again.
+  const HeldNotifications held(hooks_.deviceWatcher);
+  return Run();
+}
+
+ProcedureOutcome FirmwareUpdate::Run() {
+  exit_ = ProcedureOutcome::Success();
   ui_.SetPollTimer(false);
   if (!link_.AdapterReady || link_.PollBusy) {
     ui_.AppendLine(kCheckConnect);
-    return;
+    return ProcedureOutcome::RefusedAt(Step::LinkCheck);
   }
 
   bool adapterSwitched = false;
@@ -102,17 +112,17 @@ void FirmwareUpdate::imgUPFClick() {
     if (hooks_.readCommand) hooks_.readCommand();
   }
 
-  if (!QueryBootLoader()) return;
+  if (!QueryBootLoader()) return exit_;
   FirmwareImage image;
-  if (!ChooseAndLoad(image)) return;
-  if (!ExchangeMask()) return;
-  if (!CheckHeader(image)) return;
+  if (!ChooseAndLoad(image)) return exit_;
+  if (!ExchangeMask()) return exit_;
+  if (!CheckHeader(image)) return exit_;
 
   ui_.AppendLine(kUpdating);
   ui_.RepaintLog();
-  const HeldNotifications held(hooks_.deviceWatcher);
-  if (SendImage(image) == Sent::Aborted) return;
+  if (SendImage(image) == Sent::Aborted) return exit_;
   Finish(adapterSwitched);
+  return ProcedureOutcome::Success();
 }
 
 bool FirmwareUpdate::QueryBootLoader() {
@@ -126,6 +136,7 @@ bool FirmwareUpdate::QueryBootLoader() {
   std::uint8_t answer[6] = {0};
   io_.ReceiveReply(answer, 6);
   if (answer[0] != 'V') {
+    exit_ = ProcedureOutcome::FailedAt(Step::BootQuery);
     ui_.AppendLine(kBootVersionError);
     SendBootExit();
     ui_.SetPollTimer(true);
@@ -136,6 +147,7 @@ bool FirmwareUpdate::QueryBootLoader() {
   ui_.AppendLine(version);
   ModuleCode = {answer[4], answer[5]};
   if (answer[1] == '0' && answer[3] == '2') {
+    exit_ = ProcedureOutcome::FailedAt(Step::BootTooOld);
     ui_.AppendLine(kBootTooOld);
     SendBootExit();
     ui_.SetPollTimer(true);
@@ -147,6 +159,7 @@ bool FirmwareUpdate::QueryBootLoader() {
 bool FirmwareUpdate::ChooseAndLoad(FirmwareImage& image) {
   std::string path;
   if (!ui_.ChooseFirmwareFile(path)) {
+    exit_ = ProcedureOutcome::CancelledAt(Step::FileChoice);
     AbortPath();
     return false;
   }
@@ -154,11 +167,13 @@ bool FirmwareUpdate::ChooseAndLoad(FirmwareImage& image) {
   // Nothing has reached the servo's memory yet: a file we cannot use is
   // refused here, whole, before the first record.
   if (!loaded || loaded->empty() || !ParseFirmwareHeader(loaded->front())) {
+    exit_ = ProcedureOutcome::FailedAt(Step::FileLoad);
     EndAndResume(kUnreadable);
     return false;
   }
   if (const auto damaged = FirstDamagedLine(*loaded)) {
     // Numbered from 1, as a text editor shows the line.
+    exit_ = ProcedureOutcome::FailedAt(Step::FileLoad);
     EndAndResume("Error Update-04 Firmware file is damaged at line " +
                  std::to_string(damaged->index + 1) + ".");
     return false;
@@ -174,6 +189,7 @@ bool FirmwareUpdate::ExchangeMask() {
   PayloadMask answer{};
   // Only 0 is a failure: -1 (adapter gone) fails at a later check.
   if (io_.ReceiveReply(answer.data(), kPayloadSize) == 0) {
+    exit_ = ProcedureOutcome::FailedAt(Step::MaskExchange);
     SendBootExit();
     ui_.SetPollTimer(true);
     ui_.AppendLine(kMaskFailed);
@@ -187,16 +203,19 @@ bool FirmwareUpdate::CheckHeader(const FirmwareImage& image) {
   // ChooseAndLoad has made sure the pairs are hexadecimal.
   const FirmwareHeader header = *ParseFirmwareHeader(image.front());
   if (!header.hasMarker) {
+    exit_ = ProcedureOutcome::FailedAt(Step::FileHeader);
     EndAndResume("");
     return false;
   }
   if (header.byte1 != ModuleCode[0] || header.byte2 != ModuleCode[1]) {
+    exit_ = ProcedureOutcome::FailedAt(Step::ModuleCode);
     EndAndResume(kModuleMismatch);
     return false;
   }
   const std::string name = WithoutSpaces(link_.ServoName);
   if (name.size() >= 2 || link_.ServoKind != LinkState::Kind::None) {
     if (!EqualIgnoringCase(name, header.model)) {
+      exit_ = ProcedureOutcome::FailedAt(Step::Model);
       EndAndResume(kModelMismatch);
       return false;
     }
@@ -204,6 +223,7 @@ bool FirmwareUpdate::CheckHeader(const FirmwareImage& image) {
   }
   // The module's model cannot be determined: the user decides.
   if (!ui_.ConfirmModel(kQuestionHead + header.model + kQuestionTail)) {
+    exit_ = ProcedureOutcome::CancelledAt(Step::Confirmation);
     EndAndResume(kNotConfirmed);
     return false;
   }
@@ -218,6 +238,7 @@ FirmwareUpdate::Sent FirmwareUpdate::SendImage(const FirmwareImage& image) {
     // A line can be both: the erase goes first, each with its own check.
     if (IsEraseLine(line)) {
       if (SendRecord(*BuildEraseRecord(line)) != kEraseAnswer) {
+        exit_ = ProcedureOutcome::FailedAt(Step::Erase);
         ui_.AppendLine(kEraseError);
         AbortPath();
         return Sent::Aborted;
@@ -227,6 +248,7 @@ FirmwareUpdate::Sent FirmwareUpdate::SendImage(const FirmwareImage& image) {
       const Record record = *BuildDataRecord(line);
       const std::uint8_t answer = SendRecord(record);
       if (answer != record.answer) {
+        exit_ = ProcedureOutcome::FailedAt(Step::Write);
         ui_.AppendLine(kWriteError);
         ui_.AppendLine(WrongAnswerLine(answer, j));
         AbortPath();

@@ -5,7 +5,7 @@
 // boot loader for its version and module, loads the chosen file, agrees a
 // mask, checks the file against the module, sends every erase and data line
 // as a scrambled record and lets the boot loader go. Every outcome is a memo
-// line; nothing is returned.
+// line for the user and a returned value for the caller.
 
 #include <array>
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include "firmware/record_payload.h"
 #include "link/device_controller.h"
 #include "link/link_state.h"
+#include "link/outcome.h"
 #include "link/transactions.h"
 
 class FirmwareUpdate {
@@ -25,7 +26,9 @@ class FirmwareUpdate {
   struct Hooks {
     // The Read command, run first on adapters that need their mode switched.
     std::function<void()> readCommand;
-    // Its notifications are held while the records go out (may be null).
+    // Its notifications are held for the whole update (may be null): an
+    // adapter that arrives meanwhile would start the poll, whose ticks would
+    // then talk to a servo in its boot loader.
     DeviceController* deviceWatcher = nullptr;
     // Every random byte of the update; empty: seeded from the system.
     RandomByte random;
@@ -33,7 +36,7 @@ class FirmwareUpdate {
 
   FirmwareUpdate(LinkState& link, Transactions& io, TXAes& xs1, FirmwareUi& ui, Hooks hooks);
 
-  void imgUPFClick();
+  ProcedureOutcome imgUPFClick();
 
   // Left by the last update; read by nothing else.
   std::array<std::uint8_t, 2> ModuleCode{};
@@ -57,6 +60,10 @@ class FirmwareUpdate {
   // Ends with a memo line, BootExit and the poll running again.
   void EndAndResume(const std::string& line);
   void WriteModeReport(std::uint8_t mode);
+  ProcedureOutcome Run();
+
+  // How the running update ended; set where its memo line is written.
+  ProcedureOutcome exit_;
 
   LinkState& link_;
   Transactions& io_;

@@ -31,15 +31,24 @@ void Transactions::DrainLateAnswers() {
   }
 }
 
+void Transactions::NoteFailure() {
+  if (link_.AdapterDevice->Lost() && OnDeviceLost) OnDeviceLost();
+}
+
 bool Transactions::WriteFile(const Report& report) {
   if (!link_.AdapterDevice) return false;
   DrainLateAnswers();
-  return link_.AdapterDevice->WriteReport(report);
+  if (link_.AdapterDevice->WriteReport(report)) return true;
+  NoteFailure();
+  return false;
 }
 
 bool Transactions::ReadFile(Report& report, int waitMs) {
   if (!link_.AdapterDevice) return false;
-  return link_.AdapterDevice->ReadReport(report, waitMs) == HidDevice::ReadResult::Ok;
+  const HidDevice::ReadResult result = link_.AdapterDevice->ReadReport(report, waitMs);
+  if (result == HidDevice::ReadResult::Ok) return true;
+  if (result == HidDevice::ReadResult::Failed) NoteFailure();
+  return false;
 }
 
 bool Transactions::ExchangeChunk(std::uint8_t command, std::uint32_t address, int chunk,

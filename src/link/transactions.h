@@ -50,6 +50,10 @@ class Transactions {
 
   void Pause(int ms) { pause_(ms); }
 
+  // Called when an exchange failed because the held device is gone, so that
+  // it can be counted as removed once the running handler has ended.
+  std::function<void()> OnDeviceLost;
+
   // The wait of ReceiveReply; the firmware update lengthens it for erases.
   int ReceiveWaitMs() const { return receiveWaitMs_; }
   void SetReceiveWaitMs(int ms) { receiveWaitMs_ = ms; }
@@ -62,6 +66,8 @@ class Transactions {
   bool ExchangeChunk(std::uint8_t command, std::uint32_t address, int chunk, bool checkError,
                      int waitMs);
   void DrainLateAnswers();
+  // After a failed write or read: tell whether the device itself is gone.
+  void NoteFailure();
 
   LinkState& link_;
   PauseFn pause_;

@@ -14,10 +14,10 @@ ServoCommands::ServoCommands(LinkState& link, Transactions& io, ServoUi& ui,
                              ParameterBlock& blockImage)
     : link_(link), io_(io), ui_(ui), BlockImage(blockImage) {}
 
-void ServoCommands::imgReadClick() {
+ProcedureOutcome ServoCommands::imgReadClick() {
   if (!link_.AdapterReady || link_.PollBusy) {
     ui_.AppendLine("Error 01:Please check connect of module!");
-    return;
+    return ProcedureOutcome::RefusedAt(Step::LinkCheck);
   }
   // The identify answer first, then the block, in one buffer.
   std::array<std::uint8_t, kParameterBlockSize> buffer{};
@@ -31,7 +31,7 @@ void ServoCommands::imgReadClick() {
   if (kind == LinkState::Kind::None) {
     ui_.AppendLine("Error 02:Please check connect of module!");
     ResetIdentity();
-    return;
+    return ProcedureOutcome::FailedAt(Step::Identify);
   }
   link_.ServoKind = kind;
   // The kind-3 page's label shows the version whatever the kind.
@@ -41,7 +41,7 @@ void ServoCommands::imgReadClick() {
   ParameterBlock block{};
   if (!io_.ReadBlock(command::ReadParameters, 0, block.data(), kParameterBlockSize)) {
     ui_.AppendLine("Error 03:Can't read parameter!");
-    return;
+    return ProcedureOutcome::FailedAt(Step::ReadParameters);
   }
   if (kind == LinkState::Kind::Kind3) {
     link_.ServoName = NameText(block);
@@ -56,6 +56,7 @@ void ServoCommands::imgReadClick() {
     ui_.ShowBlock(kind, block);
     ui_.AppendLine("Success read parameter!");
   }
+  return ProcedureOutcome::Success();
 }
 
 void ServoCommands::ResetIdentity() {
@@ -69,31 +70,35 @@ void ServoCommands::ResetIdentity() {
   ui_.SetIdentityLabel(IdentityLabel::Manufacture4, kManufactureCaption);
 }
 
-void ServoCommands::img5Click() {
+ProcedureOutcome ServoCommands::img5Click() {
   if (!link_.AdapterReady || link_.ServoKind == LinkState::Kind::None || link_.PollBusy) {
     ui_.AppendLine("Error 05:Please check connect or module");
-    return;
+    return ProcedureOutcome::RefusedAt(Step::LinkCheck);
   }
   ParameterBlock servoBlock{};
   if (!io_.ReadBlock(command::ReadParameters, 0, servoBlock.data(), kParameterBlockSize)) {
     ui_.AppendLine("Error 04:Can't read parameter!");
-    return;
+    return ProcedureOutcome::FailedAt(Step::ReadParameters);
   }
   // Every byte the editor does not own goes back as the servo just sent it.
   BlockImage = servoBlock;
   if (link_.ServoKind == LinkState::Kind::Kind3 || link_.ServoKind == LinkState::Kind::Kind4)
     ui_.PatchBlock(link_.ServoKind, BlockImage);
-  if (io_.WriteBlock(command::WriteParameters, 0, BlockImage.data(), kParameterBlockSize))
-    ui_.AppendLine("Success write parameter!");
-  else
+  if (!io_.WriteBlock(command::WriteParameters, 0, BlockImage.data(), kParameterBlockSize)) {
     ui_.AppendLine("Error 06:Can't write parameter!");
+    return ProcedureOutcome::FailedAt(Step::WriteParameters);
+  }
+  ui_.AppendLine("Success write parameter!");
+  return ProcedureOutcome::Success();
 }
 
-void ServoCommands::vgcrnrbtnCornerButton9Click() {
-  if (!link_.AdapterReady || link_.PollBusy) return;
+ProcedureOutcome ServoCommands::vgcrnrbtnCornerButton9Click() {
+  if (!link_.AdapterReady || link_.PollBusy) return ProcedureOutcome::RefusedAt(Step::LinkCheck);
   std::uint8_t answer = 0;
-  if (io_.ReadBlock(command::RestoreDefaults, 0, &answer, 1) && answer == kDefaultsRestored)
-    ui_.AppendLine("Success to default!");
-  else
+  if (!io_.ReadBlock(command::RestoreDefaults, 0, &answer, 1) || answer != kDefaultsRestored) {
     ui_.AppendLine("Error! Can't set default!");
+    return ProcedureOutcome::FailedAt(Step::RestoreDefaults);
+  }
+  ui_.AppendLine("Success to default!");
+  return ProcedureOutcome::Success();
 }

@@ -10,6 +10,7 @@ ServoLink::ServoLink(LinkState& link, HidBackend& backend,
       commands(link, io, ui, blockImage) {
   jv1.OnArrival = [this](const HidDeviceInfo& device) { attach.jv1Arrival(device); };
   jv1.OnDeviceUnplug = [this](const HidDeviceInfo& device) { attach.jv1DeviceUnplug(device); };
+  io.OnDeviceLost = [this, &link] { jv1.DeviceLost(link.AdapterPath); };
 }
 
 ServoLink::~ServoLink() { attach.Release(); }
