@@ -5,9 +5,7 @@
 #include <iostream>
 
 #ifdef _WIN32
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -34,8 +32,23 @@ int UsageError(const std::string& what) {
   return kExitUsage;
 }
 
+#ifdef _WIN32
+namespace {
+// Messages carry file names in UTF-8; the console shows them so.
+[[maybe_unused]] const bool kUtf8Console = SetConsoleOutputCP(CP_UTF8) != 0;
+
+// A console, and not the NUL device, which _isatty also calls a terminal.
+bool IsConsole(DWORD which) {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+}  // namespace
+bool StdinIsTerminal() { return IsConsole(STD_INPUT_HANDLE); }
+bool StderrIsTerminal() { return IsConsole(STD_ERROR_HANDLE); }
+#else
 bool StdinIsTerminal() { return isatty(fileno(stdin)) != 0; }
 bool StderrIsTerminal() { return isatty(fileno(stderr)) != 0; }
+#endif
 
 bool AskYesNo(const std::string& question) {
   std::fprintf(stderr, "%s [y/N] ", question.c_str());

@@ -9,6 +9,7 @@
 #include "command.h"
 #include "firmware_commands.h"
 #include "report.h"
+#include "utf8_command_line.h"
 
 namespace {
 
@@ -39,14 +40,16 @@ void PrintUsage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return FailUsage("no command given");
-  const std::string_view name = argv[1];
+  const std::vector<std::string> arguments = Utf8Arguments(argc, argv);
+  if (arguments.size() < 2) return FailUsage("no command given");
+  const std::string_view name = arguments[1];
   if (name == "--help" || name == "-h" || name == "help") {
     PrintUsage();
     return 0;
   }
   for (const Command& command : kCommands) {
-    if (name == command.name) return command.run(std::vector<std::string>(argv + 2, argv + argc));
+    if (name == command.name)
+      return command.run(std::vector<std::string>(arguments.begin() + 2, arguments.end()));
   }
   return FailUsage("unknown command '" + std::string(name) + "'");
 }

@@ -1,0 +1,16 @@
+#include <windows.h>
+#include <shellapi.h>
+
+#include "utf8_command_line.h"
+#include "windows_text.h"
+
+std::vector<std::string> Utf8Arguments(int argc, char** argv) {
+  SetConsoleOutputCP(CP_UTF8);
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
+  std::vector<std::string> arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(NarrowToUtf8(wide[i]));
+  LocalFree(wide);
+  return arguments;
+}
