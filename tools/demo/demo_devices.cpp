@@ -6,9 +6,10 @@
 
 DemoDevices::DemoDevices()
     : adapter(bus.AddAdapter()), backend(bus, SimDeviceOptions{.realTimeWaits = true}) {
-  SimServo servo(3);
-  servo.SetName("DEMO*S3");
-  adapter.PlugServo(servo);
+  // The simulator's kind-3 servo as it leaves the factory: named "SIM K3",
+  // the model the sample firmware is made for, so that the demo's firmware
+  // update goes through.
+  adapter.PlugServo(SimServo(3));
 }
 
 TForm1::Devices DemoDevices::ForWindow() {
