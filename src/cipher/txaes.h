@@ -89,11 +89,11 @@ class TXAes {
   // Paths are UTF-8 on every platform, so a name in any script opens on
   // Windows too (see utf8_path.h).
   //
-  // Writes the container of srcPath to dstPath (created or truncated). False
-  // when the source cannot be opened for reading and updating ("r+b", so a
-  // read-only source fails too), when the destination cannot be created,
-  // written or closed, or when the source cannot be read whole (errno 0 when
-  // it came out shorter than its size: it changed meanwhile). The source is
+  // Writes the container of srcPath to dstPath (created or truncated). The
+  // source is opened for reading only. False when it cannot be opened, when
+  // the destination cannot be created, written or closed, or when the source
+  // cannot be read whole (errno 0 when it came out shorter than its size: it
+  // changed meanwhile). The source is
   // also refused, before the destination is created, when its size cannot be
   // taken (a pipe; errno from the seek) or when it is 2 GiB or larger
   // (EOVERFLOW): the header holds a 32-bit signed length. A destination

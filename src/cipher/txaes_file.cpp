@@ -16,6 +16,9 @@
 #include <string>
 
 #include "cipher/utf8_path.h"
+#else
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -62,6 +65,28 @@ std::FILE* OpenFile(const char* path, const char* mode) {
 #endif
 }
 
+// A source, opened for reading only: it is never written, and a file the
+// user may only read serves as well as any other. On POSIX systems a FIFO
+// without a writer would hold a plain open for ever; opened without waiting,
+// it is then refused like a pipe, by its missing size or its missing data.
+std::FILE* OpenSource(const char* path) {
+#if defined(_WIN32)
+  return OpenFile(path, "rb");
+#else
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  const int flags = fcntl(fd, F_GETFL);
+  std::FILE* stream = nullptr;
+  if (flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) stream = fdopen(fd, "rb");
+  if (stream == nullptr) {
+    const int reason = errno;
+    close(fd);
+    errno = reason;
+  }
+  return stream;
+#endif
+}
+
 void StoreLe32(std::uint8_t* p, std::int32_t value) {
   const auto v = static_cast<std::uint32_t>(value);
   for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -104,7 +129,7 @@ std::int32_t TXAes::GetFileSize(std::FILE* stream) {
 
 bool TXAes::AESEncFile(const char* srcPath, const char* dstPath,
                        const std::uint8_t* key) const {
-  std::FILE* src = OpenFile(srcPath, "r+b");
+  std::FILE* src = OpenSource(srcPath);
   if (src == nullptr) return false;
   // Both refusals come before the destination is created. A stream without
   // a size (a pipe) would otherwise be stored as length -1.
@@ -156,7 +181,7 @@ bool TXAes::AESEncFile(const char* srcPath, const char* dstPath,
 
 int TXAes::AESDecFile(const char* srcPath, const char* dstPath,
                       const std::uint8_t* key) const {
-  std::FILE* src = OpenFile(srcPath, "rb");
+  std::FILE* src = OpenSource(srcPath);
   if (src == nullptr) return 0;
   std::FILE* dst = OpenFile(dstPath, "w+b");
   if (dst == nullptr) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -45,6 +47,31 @@ TEST_F(FileAccessTest, DecryptReturnsZeroWithoutSourceOrDestination) {
   EXPECT_EQ(aes_.AESDecFile(existing_.c_str(), inMissingDir_.c_str(), key_.data()), 0);
 }
 
+// The source is only read: a file its user may only read is encrypted like
+// any other. Root passes every permission check, so a root run drops to the
+// user nobody in a child first; an open for writing then fails as it would
+// for the user.
+TEST_F(FileAccessTest, ReadOnlySourceIsEncrypted) {
+  constexpr uid_t kNobody = 65534;
+  constexpr int kCannotSwitchUser = 99;
+  const Bytes plain(40, 1);
+  WriteFileBytes(existing_, plain);
+  ASSERT_EQ(chmod(existing_.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0777), 0);  // nobody writes the container here
+  const ChildOutcome child = RunInChild([&] {
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+      return kCannotSwitchUser;
+    }
+    return aes_.AESEncFile(existing_.c_str(), out_.c_str(), key_.data()) ? 1 : 0;
+  });
+  ASSERT_TRUE(child.finished) << child.how;
+  if (child.value == kCannotSwitchUser) GTEST_SKIP() << "cannot run as the user nobody here";
+  ASSERT_EQ(child.value, 1) << std::strerror(child.error);
+  EXPECT_EQ(aes_.AESDecFile(out_.c_str(), (dir_ / "back.bin").c_str(), key_.data()), 1);
+  EXPECT_EQ(ReadFileBytes(dir_ / "back.bin"), plain);
+}
+
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 TEST_F(FileAccessTest, GetFileSizeKeepsThePosition) {
@@ -73,8 +100,8 @@ TEST_F(FileAccessTest, TwoGibSourceIsRefusedWithoutAContainer) {
 // A pipe has no size to store; it used to give a container of length -1.
 TEST_F(FileAccessTest, FifoSourceIsRefusedWithoutAContainer) {
   ASSERT_EQ(mkfifo(existing_.c_str(), 0600), 0) << std::strerror(errno);
-  // "r+b" opens a FIFO without waiting for a writer on Linux; the child
-  // bounds the test should that ever block.
+  // The source is opened without waiting for a writer; the child bounds the
+  // test should that ever block.
   const ChildOutcome child = RunInChild(
       [&] { return aes_.AESEncFile(existing_.c_str(), out_.c_str(), key_.data()) ? 1 : 0; });
   ASSERT_TRUE(child.finished) << child.how;

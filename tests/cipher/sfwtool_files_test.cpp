@@ -59,7 +59,7 @@ enum class Feed { kFifoWithoutWriter, kFifoWithWriter, kPipeOnStdin };
 
 struct FeedCase {
   const char* name;
-  const char* command;
+  const char* command;  // encrypt and decrypt also get OUT
   Feed feed;
 };
 
@@ -94,7 +94,9 @@ TEST_P(NonRegularInputTest, IsRefusedWithoutBlocking) {
       options.stdinPipe = plain_;
       break;
   }
-  const RunResult r = RunSfwtool({c.command, input, P("out.bin")}, options);
+  std::vector<std::string> args = {c.command, input};
+  if (std::string(c.command) != "inspect") args.push_back(P("out.bin"));
+  const RunResult r = RunSfwtool(args, options);
   if (writer >= 0) close(writer);
   ASSERT_TRUE(r.finished) << r.how;
   ExpectOneLine(r, "is a FIFO or pipe, not a regular file");
@@ -109,7 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
                     FeedCase{"DecryptFifoWithWriter", "decrypt", Feed::kFifoWithWriter},
                     FeedCase{"EncryptFifoWithWriter", "encrypt", Feed::kFifoWithWriter},
                     FeedCase{"DecryptPipeOnStdin", "decrypt", Feed::kPipeOnStdin},
-                    FeedCase{"EncryptPipeOnStdin", "encrypt", Feed::kPipeOnStdin}),
+                    FeedCase{"EncryptPipeOnStdin", "encrypt", Feed::kPipeOnStdin},
+                    FeedCase{"InspectFifoWithoutWriter", "inspect", Feed::kFifoWithoutWriter},
+                    FeedCase{"InspectFifoWithWriter", "inspect", Feed::kFifoWithWriter},
+                    FeedCase{"InspectPipeOnStdin", "inspect", Feed::kPipeOnStdin}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- A disk that fills up mid-file, as a file size limit. Runs anywhere. ---
@@ -226,7 +231,7 @@ struct PermissionCase {
 
 void PrintTo(const PermissionCase& c, std::ostream* os) { *os << c.name; }
 
-class PermissionTest : public FilesFixture, public testing::TestWithParam<PermissionCase> {
+class PermissionFixture : public FilesFixture, public testing::Test {
  protected:
   void SetUp() override {
     MakeFiles();
@@ -245,6 +250,19 @@ class PermissionTest : public FilesFixture, public testing::TestWithParam<Permis
   bool asNobody_ = false;
 };
 
+class PermissionTest : public PermissionFixture,
+                       public testing::WithParamInterface<PermissionCase> {};
+
+// The tool's output goes to a folder of the user it runs as.
+class ReadOnlyInputTest : public PermissionFixture {
+ protected:
+  void SetUp() override {
+    PermissionFixture::SetUp();
+    fs::create_directory(dir_ / "mine");
+    ASSERT_EQ(chmod((dir_ / "mine").c_str(), 0777), 0);
+  }
+};
+
 TEST_P(PermissionTest, IsRefusedWithTheReason) {
   const PermissionCase& c = GetParam();
   ASSERT_EQ(chmod(P(c.input).c_str(), c.inputMode), 0);
@@ -253,7 +271,9 @@ TEST_P(PermissionTest, IsRefusedWithTheReason) {
   const FolderSnapshot before = Snapshot(dir_.path());
   RunOptions options;
   options.asNobody = asNobody_;
-  const RunResult r = RunSfwtool({c.command, P(c.input), out}, options);
+  std::vector<std::string> args = {c.command, P(c.input)};
+  if (std::string(c.command) != "inspect") args.push_back(out);
+  const RunResult r = RunSfwtool(args, options);
   if (r.couldNotRunAsNobody) {
     GTEST_SKIP() << "running as root, and cannot run the tool as the user nobody here; "
                     "permissions are not checked";
@@ -268,11 +288,35 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PermissionTest,
     testing::Values(
         PermissionCase{"UnreadableInput", "decrypt", "fw.sfw", 0, false, "cannot read input"},
-        // The cipher opens the source of encrypt for reading and updating.
-        PermissionCase{"ReadOnlyInputOfEncrypt", "encrypt", "plain.bin", 0444, false,
-                       "cannot open input"},
+        PermissionCase{"UnreadableInputOfEncrypt", "encrypt", "plain.bin", 0, false,
+                       "cannot read input"},
+        PermissionCase{"UnreadableInputOfInspect", "inspect", "fw.sfw", 0, false,
+                       "cannot read input"},
         PermissionCase{"OutputFolderNotWritable", "decrypt", "fw.sfw", 0644, true,
                        "cannot create a temporary file beside output"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file the user may only read is read like any other: nothing opens it
+// for writing.
+TEST_F(ReadOnlyInputTest, IsEncryptedAndPacked) {
+  ASSERT_EQ(chmod(P("plain.bin").c_str(), 0444), 0);
+  for (const char* command : {"encrypt", "pack"}) {
+    SCOPED_TRACE(command);
+    const std::string out = (dir_ / "mine" / "out.sfw").string();
+    RunOptions options;
+    options.asNobody = asNobody_;
+    const RunResult r = RunSfwtool({command, P("plain.bin"), out}, options);
+    if (r.couldNotRunAsNobody) {
+      GTEST_SKIP() << "running as root, and cannot run the tool as the user nobody here; "
+                      "permissions are not checked";
+    }
+    ASSERT_TRUE(r.finished) << r.how;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_EQ(RunSfwtool({"decrypt", out, P("back.bin")}).status, 0);
+    EXPECT_EQ(ReadFileBytes(P("back.bin")), plain_);
+    fs::remove(out);
+  }
+}
 
 }  // namespace

@@ -199,6 +199,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "cannot read input", MakeDirectory},
         FailureCase{"InputIsADevice", {"decrypt", "@device", "@out.bin"}, kFailed,
                     "is a character device, not a regular file", MakeDevice},
+        // inspect refuses what encrypt and decrypt refuse, with the same line.
+        FailureCase{"InspectMissingInput", {"inspect", "@none.sfw"}, kFailed, kNoSuchFile},
+        FailureCase{"InspectInputIsADirectory", {"inspect", "@folder"}, kFailed,
+                    "is a directory, not a regular file", MakeDirectory},
+        FailureCase{"InspectInputIsADevice", {"inspect", "@device"}, kFailed,
+                    "is a character device, not a regular file", MakeDevice},
         FailureCase{"OutputIsADirectory", {"decrypt", "@fw.sfw", "@folder"}, kFailed,
                     "is a directory, not a regular file", MakeDirectory},
         FailureCase{"OutputIsAFifo", {"encrypt", "@plain.bin", "@fifo"}, kFailed,

@@ -109,8 +109,7 @@ int RunEncrypt(const std::vector<std::string>& argv) {
   if (!args) return kExitUsage;
   const std::string in = Quoted(args->in);
   std::string error;
-  // The component opens its source for reading and updating.
-  const auto size = CheckInputFile(args->in, InputAccess::kReadWrite, error);
+  const auto size = CheckInputFile(args->in, error);
   if (!size) return Fail(error);
   if (*size > std::numeric_limits<std::int32_t>::max()) {
     return Fail("cannot encrypt " + in +
@@ -131,7 +130,7 @@ int RunDecrypt(const std::vector<std::string>& argv) {
   if (!args) return kExitUsage;
   const std::string in = Quoted(args->in);
   std::string error;
-  if (!CheckInputFile(args->in, InputAccess::kRead, error)) return Fail(error);
+  if (!CheckInputFile(args->in, error)) return Fail(error);
   return WriteOutput(*args, [&](const std::string& tempPath) -> std::string {
     errno = 0;
     const int result =

@@ -9,9 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 
 #include "cipher/txaes.h"
@@ -19,6 +17,7 @@
 #include "firmware/firmware_image.h"
 #include "firmware/firmware_key.h"
 #include "firmware/image_check.h"
+#include "input_file.h"
 #include "report.h"
 
 namespace {
@@ -71,6 +70,22 @@ std::optional<std::string> Decrypt(const std::vector<std::uint8_t>& container,
   cipher.AESDecBuf(container.data() + kBlock, static_cast<unsigned>(text.size()), text.data(),
                    key.data(), TXAes::kContainerIv.data());
   return std::string(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(plain));
+}
+
+// The whole file, read with the C runtime's stream, which reports a read
+// error through errno instead of throwing it as a file stream's buffer does.
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::uint8_t chunk[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  const bool failed = std::ferror(file) != 0;
+  const int reason = errno;
+  std::fclose(file);
+  errno = reason;
+  return !failed;
 }
 
 std::string Hex2(unsigned value) {
@@ -140,15 +155,14 @@ int RunPack(const std::vector<std::string>& args) {
 int RunInspect(const std::vector<std::string>& args) {
   if (!TakePaths(args, 1)) return FailUsage("expected sfwtool inspect FILE");
   const std::string& path = args[0];
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return Fail("cannot read input " + Quoted(path) + ": " +
-                (errno != 0 ? std::strerror(errno) : "cannot open"));
+  // A directory, FIFO or device is refused before it is opened, as encrypt
+  // and decrypt refuse them; a directory would otherwise throw, a FIFO block.
+  std::string error;
+  if (!CheckInputFile(path, error)) return Fail(error);
+  std::vector<std::uint8_t> container;
+  if (!ReadWholeFile(path, container)) {
+    return Fail("cannot read input " + Quoted(path) + ": " + std::strerror(errno));
   }
-  const std::vector<std::uint8_t> container{std::istreambuf_iterator<char>(in),
-                                            std::istreambuf_iterator<char>()};
-  if (in.bad()) return Fail("cannot read input " + Quoted(path));
   std::string reason;
   const auto text = Decrypt(container, reason);
   if (!text) return Fail(reason + ": " + Quoted(path));

@@ -20,8 +20,7 @@ std::string NotRegularReason(mode_t mode) {
   return std::string("is ") + kind + ", not a regular file";
 }
 
-std::optional<std::int64_t> CheckInputFile(const std::string& path, InputAccess access,
-                                           std::string& error) {
+std::optional<std::int64_t> CheckInputFile(const std::string& path, std::string& error) {
   const std::string cannotRead = "cannot read input " + Quoted(path) + ": ";
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
@@ -32,15 +31,12 @@ std::optional<std::int64_t> CheckInputFile(const std::string& path, InputAccess 
     error = cannotRead + NotRegularReason(info.st_mode);
     return std::nullopt;
   }
-  // Opened once here, in the mode the cipher will use, so that a refusal
-  // carries the system's reason. O_NONBLOCK keeps a FIFO swapped in since
-  // the check above from blocking; fstat then sees what was opened.
-  const bool update = access == InputAccess::kReadWrite;
-  const int fd = open(path.c_str(), (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY);
+  // Opened once here, for reading as every command reads it, so that a
+  // refusal carries the system's reason. O_NONBLOCK keeps a FIFO swapped in
+  // since the check above from blocking; fstat then sees what was opened.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
-    error = (update ? "cannot open input " + Quoted(path) + " for reading and updating: "
-                    : cannotRead) +
-            std::strerror(errno);
+    error = cannotRead + std::strerror(errno);
     return std::nullopt;
   }
   const bool statted = fstat(fd, &info) == 0;

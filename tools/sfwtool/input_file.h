@@ -12,13 +12,9 @@
 // a regular file; "" for one that is.
 std::string NotRegularReason(mode_t mode);
 
-enum class InputAccess { kRead, kReadWrite };
-
-// Checks that path names a regular file that can be opened for `access`, and
+// Checks that path names a regular file that can be opened for reading, and
 // returns its size. A FIFO, pipe, directory or device is refused before it is
 // opened, so a FIFO without a writer cannot block and no device sees an
-// open. Otherwise sets `error` to "cannot read input 'PATH': REASON" (or
-// "cannot open input 'PATH' for reading and updating: REASON") and returns
-// nullopt.
-std::optional<std::int64_t> CheckInputFile(const std::string& path, InputAccess access,
-                                           std::string& error);
+// open. Otherwise sets `error` to "cannot read input 'PATH': REASON" and
+// returns nullopt.
+std::optional<std::int64_t> CheckInputFile(const std::string& path, std::string& error);
