@@ -72,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NoAdapter", {"--sim", "--sim-no-adapter", "info"}, 1, "", "no adapter found"},
         Case{"NoServo", {"--sim", "--sim-no-servo", "--wait", "2", "info"}, 1, "", "no servo found within 2 s"},
         Case{"AdapterRefused", {"--sim", "--sim-refuse-open", "info"}, 1, "", "permission denied (see the README, Linux permissions)"},
+        Case{"AdapterInUse", {"--sim", "--sim-fault", "in-use", "info"}, 1, "", "servoctl: The adapter is in use by another program.\n"},
         Case{"SilentAdapter", {"--sim", "--sim-fault", "silent", "info"}, 1, "", "did not pass its check"},
         Case{"BlockReadFails", {"--sim", "--sim-fault", "fail-read:205", "info"}, 1, "", "Error 03:Can't read parameter!"},
         Case{"DefaultsRestores", {"--sim", "--yes", "defaults"}, 0, "factory settings restored", ""},
@@ -175,6 +176,16 @@ TEST_F(Servoctl, ListShowsAdaptersAndWhetherTheyMayBeOpened) {
   EXPECT_FALSE(refused["access"].toBool());
   EXPECT_TRUE(refused["mode"].isNull());
   EXPECT_TRUE(refused["hint"].toString().contains("udev"));
+
+  json = Json(RunServoctl({"--sim", "--sim-fault", "in-use", "list", "--json"}));
+  const QJsonObject inUse = json["adapters"].toArray()[0].toObject();
+  EXPECT_FALSE(inUse["access"].toBool());
+  EXPECT_TRUE(inUse["inUse"].toBool());
+  EXPECT_FALSE(refused["inUse"].toBool()) << "only another program's hold is in use";
+  const ServoctlRun text = RunServoctl({"--sim", "--sim-fault", "in-use", "list"});
+  EXPECT_EQ(text.status, 0);
+  EXPECT_TRUE(text.out.contains("sim:adapter-1  \"USB Servo Programmer\"  in use by another program"))
+      << text.out.toStdString();
 
   json = Json(RunServoctl({"--sim", "--sim-no-adapter", "list", "--json"}));
   EXPECT_TRUE(json["adapters"].toArray().isEmpty());

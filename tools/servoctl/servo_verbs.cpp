@@ -153,6 +153,8 @@ int RunList(const Invocation& in) {
       probe.AdapterDevice->Close();
     } else {
       entry["access"] = false;
+      // Another program holds it: we did not even open it.
+      if (opened.failure == OpenFailure::InUse) entry["inUse"] = true;
       entry["mode"] = QJsonValue::Null;
       entry["reason"] = QString::fromStdString(opened.reason);
       if (opened.failure == OpenFailure::PermissionDenied)
@@ -172,6 +174,8 @@ int RunList(const Invocation& in) {
     if (a["access"].toBool()) {
       line += a["mode"].isNull() ? "mode unknown (no answer)"
                                  : "mode " + std::to_string(a["mode"].toInt());
+    } else if (a["inUse"].toBool()) {
+      line += "in use by another program";
     } else {
       line += "cannot open: " + a["reason"].toString().toStdString();
       if (a.contains("hint")) line += " (" + a["hint"].toString().toStdString() + ")";

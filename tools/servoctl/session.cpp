@@ -6,6 +6,7 @@
 
 #include "link/command_codes.h"
 #include "link/hidapi_backend.h"
+#include "link/locking_backend.h"
 
 namespace {
 constexpr int kTickMs = 300;
@@ -17,7 +18,8 @@ Session::Session(const SessionOptions& options) : options_(options) {
     simRig = std::make_unique<SimRig>(*options_.sim);
     backend = &simRig->Backend();
   } else {
-    backend_ = std::make_unique<HidapiBackend>();
+    // The window and other servoctls keep off an adapter we hold, and we off theirs.
+    backend_ = std::make_unique<LockingBackend>(std::make_unique<HidapiBackend>());
     backend = backend_.get();
   }
   backendInUse_ = backend;
@@ -48,7 +50,8 @@ std::string Session::AttachAdapter() {
   if (link.AdapterReady) return {};
   if (servo->jv1.Present().empty()) return "no adapter found (USB 0471:13aa)";
   for (const std::string& line : ui.lines)
-    if (line.rfind("Cannot open the adapter", 0) == 0) return line;
+    if (line == AdapterAttach::kInUseLine || line.rfind("Cannot open the adapter", 0) == 0)
+      return line;
   if (!link.AdapterDevice) return "the adapter could not be opened";
   return "the adapter did not pass its check (no answer, or not in mode 1)";
 }

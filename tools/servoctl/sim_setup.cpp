@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "link/locking_backend.h"
 #include "sim/sim_adapter.h"
 
 namespace {
@@ -24,9 +25,10 @@ std::optional<Fault> ParseFault(const std::string& text) {
     if (*fault.value > 255) return std::nullopt;
   }
   static const char* const kinds[] = {"silent", "fail-write", "fail-read", "bad-status",
-                                      "stuck-byte"};
+                                      "stuck-byte", "in-use"};
   if (std::find(std::begin(kinds), std::end(kinds), fault.kind) == std::end(kinds))
     return std::nullopt;
+  if (fault.kind == "in-use" && fault.value) return std::nullopt;
   if (fault.kind == "stuck-byte" &&
       (!fault.value || *fault.value >= static_cast<int>(kParameterBlockSize)))
     return std::nullopt;
@@ -40,6 +42,9 @@ bool ValidSimFault(const std::string& fault) { return ParseFault(fault).has_valu
 SimRig::SimRig(const SimSetup& setup)
     : setup_(setup), adapter_(bus_.AddAdapter(setup.product)), backend_(bus_) {
   if (setup_.refuseOpen) adapter_.RefuseOpen();
+  // As the lock in front of the real adapters refuses it.
+  for (const std::string& fault : setup_.faults)
+    if (fault == "in-use") adapter_.RefuseOpen(OpenFailure::InUse, LockingBackend::kInUseReason);
   if (setup_.servo)
     PlugServo(1);
   else

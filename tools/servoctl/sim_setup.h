@@ -21,7 +21,8 @@ struct SimSetup {
   bool refuseOpen = false;               // the system refuses to open the adapter
   std::string product = "USB Servo Programmer";
   // Faults, each "KIND" or "KIND:COMMAND" (command code in decimal):
-  // silent, fail-write, fail-read, bad-status, stuck-byte:OFFSET.
+  // silent, fail-write, fail-read, bad-status, stuck-byte:OFFSET; and
+  // in-use (another program holds the adapter, so it may not be opened).
   std::vector<std::string> faults;
   int servos = 1;                        // batch: servos that come down the line
   std::vector<int> failingServos;        // batch: which of them (from 1) fail
