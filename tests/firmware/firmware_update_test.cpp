@@ -25,6 +25,7 @@ struct ExitCase {
   std::vector<std::string> memo;
   bool bootExit;
   bool pollAfter;
+  ProcedureOutcome outcome;
 };
 
 class UpdateExitTest : public ::testing::TestWithParam<ExitCase> {};
@@ -37,11 +38,13 @@ TEST_P(UpdateExitTest, AppendsItsLinesSendsBootExitAndLeavesThePoll) {
   GetParam().arrange(h, files);
   h.ui.timer = true;  // the update must stop it first
 
-  h.update.imgUPFClick();
+  const ProcedureOutcome outcome = h.update.imgUPFClick();
 
   EXPECT_EQ(h.ui.memo, GetParam().memo);
   EXPECT_EQ(h.CountSent(command::BootExit), GetParam().bootExit ? 1 : 0);
   EXPECT_EQ(h.ui.timer, GetParam().pollAfter);
+  EXPECT_EQ(OutcomeName(outcome.outcome), std::string(OutcomeName(GetParam().outcome.outcome)));
+  EXPECT_EQ(StepName(outcome.step), std::string(StepName(GetParam().outcome.step)));
 }
 
 void Nothing(UpdateHarness&, FirmwareFiles&) {}
@@ -53,14 +56,16 @@ INSTANTIATE_TEST_SUITE_P(
                  [](UpdateHarness& h, FirmwareFiles&) { h.link.PollBusy = true; },
                  {"Error :Please check connect of module!"},
                  false,
-                 false},
+                 false,
+                 ProcedureOutcome::RefusedAt(Step::LinkCheck)},
         ExitCase{"BootAnswerNotV",
                  [](UpdateHarness& h, FirmwareFiles&) {
                    h.adapter->Faults().AnswerStatus(0, 0, 1, command::BootQuery);
                  },
                  {"Boot Version:ERROR!"},
                  true,
-                 true},
+                 true,
+                 ProcedureOutcome::FailedAt(Step::BootQuery)},
         ExitCase{"BootLoaderTooOld",
                  [](UpdateHarness& h, FirmwareFiles&) {
                    h.BootLoader().SetBootVersion({'0', '7', '2'});
@@ -68,37 +73,43 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Boot Version:V072",
                   "Boot Version is too old, Can't update.Please use v1.1 software to update."},
                  true,
-                 true},
+                 true,
+                 ProcedureOutcome::FailedAt(Step::BootTooOld)},
         ExitCase{"FileDialogCancelled",
                  [](UpdateHarness& h, FirmwareFiles&) { h.ui.file.reset(); },
                  {kBootLine, kAborted},
                  true,
-                 false},
+                 false,
+                 ProcedureOutcome::CancelledAt(Step::FileChoice)},
         ExitCase{
             "FileNotAContainer",
             [](UpdateHarness& h, FirmwareFiles& f) { h.ui.file = f.Plain(Joined(SmallImage())); },
             {kBootLine, "Error Update-03 Can't read firmware file."},
             true,
-            true},
+            true,
+                 ProcedureOutcome::FailedAt(Step::FileLoad)},
         ExitCase{"FileMissing",
                  [](UpdateHarness& h, FirmwareFiles& f) {
                    h.ui.file = (f.Folder() / "missing.sfw").string();
                  },
                  {kBootLine, "Error Update-03 Can't read firmware file."},
                  true,
-                 true},
+                 true,
+                 ProcedureOutcome::FailedAt(Step::FileLoad)},
         ExitCase{"ImageEmpty",
                  [](UpdateHarness& h, FirmwareFiles& f) { h.ui.file = f.Packed(""); },
                  {kBootLine, "Error Update-03 Can't read firmware file."},
                  true,
-                 true},
+                 true,
+                 ProcedureOutcome::FailedAt(Step::FileLoad)},
         ExitCase{"HeaderNotHexadecimal",
                  [](UpdateHarness& h, FirmwareFiles& f) {
                    h.ui.file = f.Packed(Joined(SmallImage("@33X1SIM K3")));
                  },
                  {kBootLine, "Error Update-03 Can't read firmware file."},
                  true,
-                 true},
+                 true,
+                 ProcedureOutcome::FailedAt(Step::FileLoad)},
         ExitCase{"ImageDamaged",
                  [](UpdateHarness& h, FirmwareFiles& f) {
                    auto image = SmallImage();
@@ -107,33 +118,38 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {kBootLine, "Error Update-04 Firmware file is damaged at line 4."},
                  true,
-                 true},
+                 true,
+                 ProcedureOutcome::FailedAt(Step::FileLoad)},
         ExitCase{"MaskAnswerNotReceived",
                  [](UpdateHarness& h, FirmwareFiles&) { h.BootLoader().RefuseMask(); },
                  {kBootLine, "Error Update-01 please check connect."},
                  true,
-                 true},
+                 true,
+                 ProcedureOutcome::FailedAt(Step::MaskExchange)},
         ExitCase{"HeaderWithoutMarker",
                  [](UpdateHarness& h, FirmwareFiles& f) {
                    h.ui.file = f.Packed(Joined(SmallImage("#3301SIM K3")));
                  },
                  {kBootLine},
                  true,
-                 true},
+                 true,
+                 ProcedureOutcome::FailedAt(Step::FileHeader)},
         ExitCase{"HeaderBytesDifferFromModuleCode",
                  [](UpdateHarness& h, FirmwareFiles&) {
                    h.BootLoader().SetModuleCode({0x33, 0x02});
                  },
                  {kBootLine, "Error 1030:Firmware is incorrect."},
                  true,
-                 true},
+                 true,
+                 ProcedureOutcome::FailedAt(Step::ModuleCode)},
         ExitCase{"ModelDiffersFromServoName",
                  [](UpdateHarness& h, FirmwareFiles& f) {
                    h.ui.file = f.Packed(Joined(SmallImage("@3301SIM K4")));
                  },
                  {kBootLine, "Error 1031:Firmware is incorrect."},
                  true,
-                 true},
+                 true,
+                 ProcedureOutcome::FailedAt(Step::Model)},
         ExitCase{"UserAnsweredNo",
                  [](UpdateHarness& h, FirmwareFiles&) {
                    h.link.ServoKind = LinkState::Kind::None;
@@ -142,18 +158,22 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {kBootLine, "Error 1032:Firmware upgrade is terminated."},
                  true,
-                 true},
+                 true,
+                 ProcedureOutcome::CancelledAt(Step::Confirmation)},
         ExitCase{"EraseAnswerNot55",
                  [](UpdateHarness& h, FirmwareFiles&) { h.BootLoader().AnswerWrongAt(0, 0x54); },
                  {kBootLine, "0%", "Error Update-02 Erase error.", kAborted},
                  true,
-                 false},
+                 false,
+                 ProcedureOutcome::FailedAt(Step::Erase)},
         ExitCase{"WriteAnswerNotTheChecksum",
                  [](UpdateHarness& h, FirmwareFiles&) { h.BootLoader().AnswerWrongAt(2, 0x3F); },
                  {kBootLine, "40%", "Error Update-02 Write error.", "-->0x3f at 3 line", kAborted},
                  true,
-                 false},
-        ExitCase{"Success", Nothing, {kBootLine, "80%", "Success Update!"}, true, true}),
+                 false,
+                 ProcedureOutcome::FailedAt(Step::Write)},
+        ExitCase{"Success", Nothing, {kBootLine, "80%", "Success Update!"}, true, true,
+                 ProcedureOutcome::Success()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UpdateLinkCheck, NotReadySendsNothing) {
@@ -462,6 +482,91 @@ TEST(Unplug, MidUpdateEndsOnTheAbortPathThenTheAdapterIsGone) {
                                       "-->0x00 at 2 line", kAborted, "Adapter remove!"}));
   EXPECT_FALSE(h.link.AdapterReady);
   EXPECT_FALSE(h.ui.timer);
+}
+
+// Whatever is plugged in while the update's dialogs are open, the poll stays
+// stopped until the update has ended: its ticks would talk to a servo that
+// is in its boot loader.
+struct AttachDuringCase {
+  const char* name;
+  bool askModel;  // the servo's model is unknown: the question is shown
+  std::function<void(UpdateHarness&, SimAdapter& second)> whileOpen;
+  std::vector<std::string> memoAtEnd;  // once the held notifications are in
+  bool timerAtEnd;
+  ProcedureOutcome outcome;
+};
+
+class AttachDuringUpdateTest : public ::testing::TestWithParam<AttachDuringCase> {};
+
+TEST_P(AttachDuringUpdateTest, ThePollStaysStoppedAndTheAttachComesAfterTheUpdate) {
+  const AttachDuringCase& c = GetParam();
+  UpdateHarness h;
+  FirmwareFiles files;
+  h.Ready();
+  SimAdapter& second = h.bus.AddAdapter("Second Adapter");
+  h.ui.file = files.Packed(Joined(SmallImage(c.askModel ? "@3301AB 12" : "@3301SIM K3")));
+  if (c.askModel) {
+    h.link.ServoKind = LinkState::Kind::None;
+    h.link.ServoName.clear();
+    h.ui.confirm = true;
+  }
+  bool done = false;
+  h.ui.whileDialogOpen = [&] {
+    // Only in the last dialog: the question comes after the file dialog.
+    if (done || (c.askModel && h.ui.questions.empty())) return;
+    done = true;
+    c.whileOpen(h, second);
+  };
+
+  const ProcedureOutcome outcome = h.update.imgUPFClick();
+
+  EXPECT_TRUE(done);
+  for (const bool running : h.ui.timerAfterDialog) EXPECT_FALSE(running);
+  for (const bool running : h.ui.timerAtPaint) EXPECT_FALSE(running);
+  EXPECT_EQ(StepName(outcome.step), std::string(StepName(c.outcome.step)));
+  EXPECT_EQ(OutcomeName(outcome.outcome), std::string(OutcomeName(c.outcome.outcome)));
+  EXPECT_EQ(h.ui.memo, c.memoAtEnd);
+  EXPECT_EQ(h.ui.timer, c.timerAtEnd);
+}
+
+const std::vector<std::string> kAnnouncedAgain = {"Info:USB Servo Programmer", "Adapter plug-in!"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Attaches, AttachDuringUpdateTest,
+    ::testing::Values(
+        // The held adapter is checked again and announced again, after the
+        // update, which ended in success.
+        AttachDuringCase{"SecondAdapterDuringTheFileDialog", false,
+                         [](UpdateHarness& h, SimAdapter& second) { h.bus.Plug(second); },
+                         kAnnouncedAgain, true, ProcedureOutcome::Success()},
+        AttachDuringCase{"SecondAdapterDuringTheModelQuestion", true,
+                         [](UpdateHarness& h, SimAdapter& second) { h.bus.Plug(second); },
+                         kAnnouncedAgain, true, ProcedureOutcome::Success()},
+        // The same adapter out and in: the update meets a dead device and
+        // ends; then the removal, and the adapter is taken at the next look.
+        AttachDuringCase{"SameAdapterReplugged", false,
+                         [](UpdateHarness& h, SimAdapter&) {
+                           h.bus.Unplug(*h.adapter);
+                           h.bus.Plug(*h.adapter);
+                         },
+                         {kBootLine, "Error Update-01 please check connect.", "Adapter remove!"},
+                         false, ProcedureOutcome::FailedAt(Step::MaskExchange)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AttachDuringUpdate, AReplugDuringTheUpdateIsTakenAgainAtTheNextLook) {
+  UpdateHarness h;
+  FirmwareFiles files;
+  h.Ready();
+  h.ui.file = files.Packed(Joined(SmallImage()));
+  h.ui.whileDialogOpen = [&h] {
+    h.bus.Unplug(*h.adapter);
+    h.bus.Plug(*h.adapter);
+  };
+  h.update.imgUPFClick();
+  h.jv1.Rescan();
+  EXPECT_EQ(h.ui.memo, kAnnouncedAgain);
+  EXPECT_TRUE(h.link.AdapterReady);
+  EXPECT_TRUE(h.ui.timer);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "app/file_dialog.h"
@@ -15,6 +16,7 @@
 #include "app/main_window.h"
 #include "app/picture_label.h"
 #include "hex_lines.h"
+#include "link/command_codes.h"
 #include "sim/sim_backend.h"
 #include "sim/sim_bus.h"
 #include "sim/sim_change_source.h"
@@ -97,11 +99,14 @@ class ScriptedOpen : public FileDialog {
   using FileDialog::FileDialog;
   bool Execute(QWidget*) override {
     filterIndex = FilterIndex;
+    if (whileOpen) whileOpen();
     FileName = answer;
     return !answer.isEmpty();
   }
   QString answer;
   int filterIndex = 0;
+  // What happens while the dialog's own event loop runs.
+  std::function<void()> whileOpen;
 };
 
 // The question, answered for the user; records where it was shown.
@@ -220,6 +225,38 @@ TEST_F(UpdateWindow, ClosingTheQuestionOtherwiseMeansNo) {
   question->answer = [](TForm2& f) { f.close(); };
   form->imgUPFClick();
   EXPECT_EQ(Memo().last(), "Error 1032:Firmware upgrade is terminated.");
+}
+
+TEST_F(UpdateWindow, AnAdapterPluggedDuringTheFileDialogStartsNoPollUntilTheUpdateEnds) {
+  std::vector<std::string> image = {"@3301SIM K3", "$0003"};
+  for (int i = 0; i < 50; ++i)
+    image.push_back(HexLine(static_cast<std::uint16_t>(16 * i), Bytes(16)));
+  Pick(image);
+  // A poll that was running would tick at every paint between records.
+  form->tmr1->setInterval(0);
+  SimAdapter& second = bus.AddAdapter("Second Adapter");
+  bool pollAfterDialog = true;
+  open->whileOpen = [&] {
+    bus.Plug(second);
+    QCoreApplication::processEvents();
+    pollAfterDialog = form->tmr1->isActive();
+  };
+  adapter->ClearLog();
+
+  form->imgUPFClick();
+
+  EXPECT_FALSE(pollAfterDialog);
+  const std::vector<Report> sent = adapter->Received();
+  int identifies = 0;
+  bool inUpdate = false;
+  for (const Report& r : sent) {
+    if (r[1] == command::BootQuery) inUpdate = true;
+    if (r[1] == command::BootExit) inUpdate = false;
+    if (inUpdate && r[1] == command::Identify) ++identifies;
+  }
+  EXPECT_EQ(identifies, 0);
+  EXPECT_EQ(Memo().last(), "Adapter plug-in!");  // the held adapter, checked again
+  EXPECT_TRUE(form->tmr1->isActive());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -39,6 +40,12 @@ class RecordingUi : public ServoUi, public FirmwareUi {
   int fileDialogs = 0;
   bool confirm = false;
   std::vector<std::string> questions;
+  // Runs while a dialog is open, as the window's nested event loop would
+  // handle device events; the timer's state when each dialog closes and at
+  // every paint between records.
+  std::function<void()> whileDialogOpen;
+  std::vector<bool> timerAfterDialog;
+  std::vector<bool> timerAtPaint;
 
   void AppendLine(const std::string& line) override { memo.push_back(line); }
   void ReplaceLastLine(const std::string& line) override {
@@ -47,17 +54,26 @@ class RecordingUi : public ServoUi, public FirmwareUi {
     replacements.push_back(line);
   }
   void RepaintLog() override { ++repaints; }
-  void LetWindowPaint() override { ++paints; }
+  void LetWindowPaint() override {
+    ++paints;
+    timerAtPaint.push_back(timer);
+  }
   void SetPollTimer(bool running) override { timer = running; }
   bool ChooseFirmwareFile(std::string& path) override {
     ++fileDialogs;
+    DialogOpen();
     if (!file) return false;
     path = *file;
     return true;
   }
   bool ConfirmModel(const std::string& question) override {
     questions.push_back(question);
+    DialogOpen();
     return confirm;
+  }
+  void DialogOpen() {
+    if (whileDialogOpen) whileDialogOpen();
+    timerAfterDialog.push_back(timer);
   }
 
   void ClearLog() override { memo.clear(); }
