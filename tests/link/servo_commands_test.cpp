@@ -28,7 +28,7 @@ TEST_F(CommandsTest, ReadOfAKind3ServoShowsItsIdentityAndBlock) {
   h.ui.labels.clear();
   SimServo& servo = h.adapter->Servo();
   servo.SetProduction({20, 4, 2});
-  h.commands.imgReadClick();
+  EXPECT_EQ(h.commands.imgReadClick(), ProcedureOutcome::Success());
   EXPECT_EQ(h.ui.memo, Lines{"Success read parameter!"});
   EXPECT_EQ(h.SentCommands(), (std::vector<int>{138, 205, 205}));
   EXPECT_EQ(h.pauses, (std::vector<int>{25, 25, 25, 25}));
@@ -56,7 +56,8 @@ TEST_F(CommandsTest, ReadOfAKind4ServoSetsOnlyTheKind3FirmwareLabel) {
 TEST_F(CommandsTest, ReadOfAKind2ServoOnlySetsItsKindAndFirmware) {
   Ready(3);
   h.adapter->PlugServo(SimServo(2));
-  h.commands.imgReadClick();
+  // Identified and read, though nothing is said and nothing is shown.
+  EXPECT_EQ(h.commands.imgReadClick(), ProcedureOutcome::Success());
   EXPECT_TRUE(h.ui.memo.empty());
   EXPECT_EQ(h.link.ServoKind, Kind::Kind2);
   EXPECT_TRUE(h.ui.shown.empty());
@@ -83,6 +84,7 @@ struct ReadFault {
   std::function<void(SimFaults&)> inject;
   Lines memo;
   Kind kind;
+  Step step;  // where the outcome says it failed
 };
 
 class ReadFaultTest : public CommandsTest, public ::testing::WithParamInterface<ReadFault> {};
@@ -90,7 +92,7 @@ class ReadFaultTest : public CommandsTest, public ::testing::WithParamInterface<
 TEST_P(ReadFaultTest, EachFailingExchangeGivesItsLine) {
   Ready(3);
   GetParam().inject(h.adapter->Faults());
-  h.commands.imgReadClick();
+  EXPECT_EQ(h.commands.imgReadClick(), ProcedureOutcome::FailedAt(GetParam().step));
   EXPECT_EQ(h.ui.memo, GetParam().memo);
   EXPECT_EQ(h.link.ServoKind, GetParam().kind);
   EXPECT_TRUE(h.ui.shown.empty());
@@ -100,15 +102,15 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, ReadFaultTest,
     ::testing::Values(
         ReadFault{"IdentifyFails", [](SimFaults& f) { f.FailRead(1); },
-                  {"Error 02:Please check connect of module!"}, Kind::None},
+                  {"Error 02:Please check connect of module!"}, Kind::None, Step::Identify},
         ReadFault{"IdentifySilent", [](SimFaults& f) { f.Silence(1); },
-                  {"Error 02:Please check connect of module!"}, Kind::None},
+                  {"Error 02:Please check connect of module!"}, Kind::None, Step::Identify},
         ReadFault{"FirstBlockChunkFails", [](SimFaults& f) { f.FailRead(2); },
-                  {"Error 03:Can't read parameter!"}, Kind::Kind3},
+                  {"Error 03:Can't read parameter!"}, Kind::Kind3, Step::ReadParameters},
         ReadFault{"SecondBlockChunkHasAnError", [](SimFaults& f) { f.AnswerStatus(1, 5, 1, std::uint8_t{205}); f.AnswerStatus(1, 0, 1, std::uint8_t{205}); },
-                  {"Error 03:Can't read parameter!"}, Kind::Kind3},
+                  {"Error 03:Can't read parameter!"}, Kind::Kind3, Step::ReadParameters},
         ReadFault{"BlockSilent", [](SimFaults& f) { f.Silence(1, std::uint8_t{205}); },
-                  {"Error 03:Can't read parameter!"}, Kind::Kind3}),
+                  {"Error 03:Can't read parameter!"}, Kind::Kind3, Step::ReadParameters}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Write ------------------------------------------------------------------
@@ -118,7 +120,7 @@ TEST_F(CommandsTest, WriteSendsTheServosOwnBlockWithTheEditorsValues) {
   ParameterBlock before = h.adapter->Servo().Block();
   h.ui.editor = {{block_offset::Angle1, 0x33}, {block_offset::L1Pwm, 0x59}};
   h.BlockImage.fill(0x77);  // whatever it held must not reach the servo
-  h.commands.img5Click();
+  EXPECT_EQ(h.commands.img5Click(), ProcedureOutcome::Success());
   EXPECT_EQ(h.ui.memo, Lines{"Success write parameter!"});
   ParameterBlock expected = before;
   expected[block_offset::Angle1] = 0x33;
@@ -150,6 +152,7 @@ struct WriteFault {
   std::function<void(SimFaults&)> inject;
   const char* line;
   bool blockImageChanged;
+  Step step;
 };
 
 class WriteFaultTest : public CommandsTest, public ::testing::WithParamInterface<WriteFault> {};
@@ -158,7 +161,7 @@ TEST_P(WriteFaultTest, EachFailingExchangeGivesItsLine) {
   Ready(3);
   h.ui.editor = {{block_offset::Angle1, 0x33}};
   GetParam().inject(h.adapter->Faults());
-  h.commands.img5Click();
+  EXPECT_EQ(h.commands.img5Click(), ProcedureOutcome::FailedAt(GetParam().step));
   EXPECT_EQ(h.ui.memo, Lines{GetParam().line});
   EXPECT_EQ(h.BlockImage != ParameterBlock{}, GetParam().blockImageChanged);
 }
@@ -167,15 +170,15 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, WriteFaultTest,
     ::testing::Values(
         WriteFault{"FirstReadChunk", [](SimFaults& f) { f.FailRead(1); },
-                   "Error 04:Can't read parameter!", false},
+                   "Error 04:Can't read parameter!", false, Step::ReadParameters},
         WriteFault{"SecondReadChunkError", [](SimFaults& f) { f.AnswerStatus(1, 0); f.AnswerStatus(1, 2); },
-                   "Error 04:Can't read parameter!", false},
+                   "Error 04:Can't read parameter!", false, Step::ReadParameters},
         WriteFault{"FirstWriteChunk", [](SimFaults& f) { f.FailWrite(1, std::uint8_t{203}); },
-                   "Error 06:Can't write parameter!", true},
+                   "Error 06:Can't write parameter!", true, Step::WriteParameters},
         WriteFault{"SecondWriteChunkStatus0", [](SimFaults& f) { f.AnswerStatus(0, 0, 1, std::uint8_t{203}); },
-                   "Error 06:Can't write parameter!", true},
+                   "Error 06:Can't write parameter!", true, Step::WriteParameters},
         WriteFault{"WriteSilent", [](SimFaults& f) { f.Silence(1, std::uint8_t{203}); },
-                   "Error 06:Can't write parameter!", true}),
+                   "Error 06:Can't write parameter!", true, Step::WriteParameters}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandsTest, AWriteAnswerWithAnErrorByteStillCounts) {
@@ -192,7 +195,7 @@ TEST_F(CommandsTest, DefaultRestoresTheFactoryBlock) {
   ParameterBlock changed = h.adapter->Servo().Block();
   changed[block_offset::Angle1] ^= 0xFF;
   h.adapter->Servo().SetBlock(changed);
-  h.commands.vgcrnrbtnCornerButton9Click();
+  EXPECT_EQ(h.commands.vgcrnrbtnCornerButton9Click(), ProcedureOutcome::Success());
   EXPECT_EQ(h.ui.memo, Lines{"Success to default!"});
   EXPECT_EQ(h.adapter->Servo().Block(), h.adapter->Servo().FactoryBlock());
   ASSERT_EQ(h.Sent().size(), 1u);
@@ -203,12 +206,13 @@ TEST_F(CommandsTest, DefaultRestoresTheFactoryBlock) {
 
 TEST_F(CommandsTest, DefaultFailuresAllSayTheSame) {
   Ready(3);
+  const ProcedureOutcome failed = ProcedureOutcome::FailedAt(Step::RestoreDefaults);
   h.adapter->Servo().SetRestoreAnswer(0x55);
-  h.commands.vgcrnrbtnCornerButton9Click();
+  EXPECT_EQ(h.commands.vgcrnrbtnCornerButton9Click(), failed);
   h.adapter->Faults().FailRead(1);
-  h.commands.vgcrnrbtnCornerButton9Click();
+  EXPECT_EQ(h.commands.vgcrnrbtnCornerButton9Click(), failed);
   h.adapter->Faults().Silence(1);
-  h.commands.vgcrnrbtnCornerButton9Click();
+  EXPECT_EQ(h.commands.vgcrnrbtnCornerButton9Click(), failed);
   EXPECT_EQ(h.ui.memo, Lines(3, "Error! Can't set default!"));
 }
 
@@ -226,9 +230,10 @@ TEST_P(RefusalTest, CommandsRefuseWithoutAnyExchange) {
   Ready(3);
   GetParam().arrange(h);
   h.adapter->ClearLog();
-  h.commands.imgReadClick();
-  h.commands.img5Click();
-  h.commands.vgcrnrbtnCornerButton9Click();
+  const ProcedureOutcome refused = ProcedureOutcome::RefusedAt(Step::LinkCheck);
+  EXPECT_EQ(h.commands.imgReadClick(), refused);
+  EXPECT_EQ(h.commands.img5Click(), refused);
+  EXPECT_EQ(h.commands.vgcrnrbtnCornerButton9Click(), refused);
   EXPECT_EQ(h.ui.memo, GetParam().memo);
   EXPECT_TRUE(h.Sent().empty());
 }

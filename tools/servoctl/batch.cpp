@@ -15,7 +15,7 @@ namespace {
 volatile std::sig_atomic_t interrupted = 0;
 extern "C" void OnInterrupt(int) { interrupted = 1; }
 
-struct Outcome {
+struct ServoResult {
   int number;
   std::string name;
   std::string failure;  // empty: written and verified
@@ -34,17 +34,17 @@ int RunBatch(const Invocation& in) {
   std::signal(SIGINT, OnInterrupt);
   const auto stop = [] { return interrupted != 0; };
 
-  std::vector<Outcome> outcomes;
+  std::vector<ServoResult> results;
   Say("waiting for a servo (Ctrl-C ends the run)");
   bool servoIn = session.WaitForNextServo(stop, true);
   while (servoIn && !stop()) {
-    Outcome outcome{static_cast<int>(outcomes.size()) + 1, session.link.ServoName, {}};
+    ServoResult outcome{static_cast<int>(results.size()) + 1, session.link.ServoName, {}};
     outcome.failure = WriteAndVerify(session, *file);
     outcome.name = session.link.ServoName;
     Say("servo " + std::to_string(outcome.number) + " (" + outcome.name + "): " +
         (outcome.failure.empty() ? "written and verified" : "FAILED: " + outcome.failure) +
         "; done, next");
-    outcomes.push_back(outcome);
+    results.push_back(outcome);
     if (!session.WaitForRemoval(stop)) break;
     servoIn = session.WaitForNextServo(stop, false);
   }
@@ -52,22 +52,22 @@ int RunBatch(const Invocation& in) {
 
   int failed = 0;
   QJsonArray failures;
-  for (const Outcome& o : outcomes) {
+  for (const ServoResult& o : results) {
     if (o.failure.empty()) continue;
     ++failed;
     failures.append(QJsonObject{{"servo", o.number},
                                 {"name", QString::fromStdString(o.name)},
                                 {"reason", QString::fromStdString(o.failure)}});
   }
-  const int verified = static_cast<int>(outcomes.size()) - failed;
+  const int verified = static_cast<int>(results.size()) - failed;
   if (in.json) {
-    PrintJson(QJsonObject{{"servos", static_cast<int>(outcomes.size())},
+    PrintJson(QJsonObject{{"servos", static_cast<int>(results.size())},
                           {"written", verified},
                           {"verified", verified},
                           {"failed", failures},
                           {"interrupted", interrupted != 0}});
   } else {
-    PrintLine("servos: " + std::to_string(outcomes.size()) + ", written and verified: " +
+    PrintLine("servos: " + std::to_string(results.size()) + ", written and verified: " +
               std::to_string(verified) + ", failed: " + std::to_string(failed));
     for (const QJsonValue& f : failures) {
       const QJsonObject o = f.toObject();

@@ -52,8 +52,7 @@ std::string WriteAndVerify(Session& session, const ParameterBlock& file) {
     ApplyEditorFields(k, file, block);
   };
   session.ui.lines.clear();
-  session.servo->commands.img5Click();
-  if (session.ui.LastLine() != "Success write parameter!") return session.ui.LastLine();
+  if (!session.servo->commands.img5Click().Succeeded()) return session.ui.LastLine();
   const std::optional<ParameterBlock> back = session.ReadServoBlock();
   if (!back) return "written, but the block could not be read back to verify it";
   std::string differing;
@@ -125,8 +124,8 @@ int RunDefaults(const Invocation& in) {
   if (!in.yes && !AskYesNo("Restore the factory settings of servo " + session.link.ServoName + "?"))
     return Fail("factory settings not restored: not confirmed");
   session.ui.lines.clear();
-  session.servo->commands.vgcrnrbtnCornerButton9Click();
-  if (session.ui.LastLine() != "Success to default!") return Fail(session.ui.LastLine());
+  if (!session.servo->commands.vgcrnrbtnCornerButton9Click().Succeeded())
+    return Fail(session.ui.LastLine());
   PrintLine("factory settings restored");
   return kExitOk;
 }
@@ -158,7 +157,7 @@ int RunList(const Invocation& in) {
       entry["mode"] = QJsonValue::Null;
       entry["reason"] = QString::fromStdString(opened.reason);
       if (opened.failure == OpenFailure::PermissionDenied)
-        entry["hint"] = "install the udev rule: see the README, Linux permissions";
+        entry["hint"] = "install the udev rule: see the manual, Linux permissions";
     }
     adapters.append(entry);
   }

@@ -61,11 +61,12 @@ std::string Session::WaitForServo() {
   for (int tick = 0; tick < ticks; ++tick) {
     if (tick > 0) Sleep(kTickMs);
     ui.lines.clear();
-    servo->commands.imgReadClick();
-    if (link.ServoKind != LinkState::Kind::None) {
-      if (ui.LastLine().rfind("Error", 0) == 0) return ui.LastLine();
-      return {};
-    }
+    const ProcedureOutcome read = servo->commands.imgReadClick();
+    if (read.Succeeded()) return {};
+    // Identified, but its block could not be read: waiting will not help.
+    if (read.step == Step::ReadParameters) return ui.LastLine();
+    // An adapter that failed as gone is removed by the next look.
+    servo->jv1.Rescan();
     if (!link.AdapterReady) return "the adapter is gone";
   }
   return "no servo found within " + std::to_string(options_.waitSeconds) + " s";

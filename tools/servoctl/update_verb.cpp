@@ -109,13 +109,13 @@ int RunUpdate(const Invocation& in) {
   hooks.readCommand = [&session] { session.servo->commands.imgReadClick(); };
   hooks.deviceWatcher = &session.servo->jv1;
   FirmwareUpdate update(session.link, session.servo->io, xs1, ui, std::move(hooks));
-  update.imgUPFClick();
+  const ProcedureOutcome outcome = update.imgUPFClick();
 
-  if (!ui.lines.empty() && ui.lines.back() == "Success Update!") {
+  if (outcome.Succeeded()) {
     PrintLine("firmware updated from " + in.files[0].toStdString());
     return kExitOk;
   }
-  if (ui.refusedQuestion)
+  if (outcome.step == Step::Confirmation && ui.refusedQuestion)
     return Fail("the servo's model cannot be determined; without a terminal to ask, --yes is "
                 "needed to update anyway");
   // The update's own lines say what went wrong; the progress line does not.
@@ -126,6 +126,9 @@ int RunUpdate(const Invocation& in) {
       continue;
     why += (why.empty() ? "" : " ") + line;
   }
-  if (why.empty()) why = "the update ended without success (the firmware file's header was not understood)";
+  if (why.empty() && outcome.step == Step::FileHeader)
+    why = "the firmware file's header line has no model marker";
+  if (why.empty())
+    why = std::string("the update ended at its step ") + StepName(outcome.step);
   return Fail(why);
 }
