@@ -1,5 +1,7 @@
 #include "link/outcome.h"
 
+#include <ostream>
+
 const char* OutcomeName(Outcome outcome) {
   switch (outcome) {
     case Outcome::Done: return "done";
@@ -31,4 +33,10 @@ const char* StepName(Step step) {
     case Step::Write: return "write";
   }
   return "none";
+}
+
+std::ostream& operator<<(std::ostream& out, const ProcedureOutcome& outcome) {
+  out << OutcomeName(outcome.outcome);
+  if (outcome.step != Step::None) out << " at " << StepName(outcome.step);
+  return out;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <iosfwd>
+
 // What a procedure (Read, Write, Default, the firmware update) did, as a
 // value. The memo lines say it to a person; front ends branch on this, so a
 // reworded line can never turn a failure into a success.
@@ -47,3 +49,5 @@ struct ProcedureOutcome {
 // Short English names for messages and JSON ("read-parameters").
 const char* OutcomeName(Outcome outcome);
 const char* StepName(Step step);
+// "failed at read-parameters", "done": for logs and test failures.
+std::ostream& operator<<(std::ostream& out, const ProcedureOutcome& outcome);
