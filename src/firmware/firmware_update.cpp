@@ -92,7 +92,20 @@ ProcedureOutcome FirmwareUpdate::imgUPFClick() {
   // From the first step on: whatever attaches meanwhile is dealt with once
   // the update has ended, when the poll may run again.
   const HeldNotifications held(hooks_.deviceWatcher);
-  return Run();
+  bootHeld_ = false;
+  try {
+    return Run();
+  } catch (...) {
+    // A file that cannot be read, memory or the front end may throw; the
+    // boot loader must not be left waiting for records it never gets.
+    if (bootHeld_) {
+      try {
+        SendBootExit();
+      } catch (...) {
+      }
+    }
+    throw;
+  }
 }
 
 ProcedureOutcome FirmwareUpdate::Run() {
@@ -130,6 +143,7 @@ bool FirmwareUpdate::QueryBootLoader() {
   std::uint8_t query[5] = {0};
   for (std::size_t i = 0; i < build_settings::kBootQueryGuard.size(); ++i)
     query[i + 1] = build_settings::kBootQueryGuard[i];
+  bootHeld_ = true;
   io_.SendCommand(command::BootQuery, query, 5);
   io_.Pause(kBootQueryPauseMs);
   // A failed read leaves the zeros, which count as "not V".
@@ -303,6 +317,7 @@ void FirmwareUpdate::EndAndResume(const std::string& line) {
 }
 
 void FirmwareUpdate::SendBootExit() {
+  bootHeld_ = false;
   if (!link_.AdapterReady) return;
   // Only the guard is defined; the rest of the payload stays zero.
   std::uint8_t payload[kPayloadSize] = {0};

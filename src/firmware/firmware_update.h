@@ -64,6 +64,9 @@ class FirmwareUpdate {
 
   // How the running update ended; set where its memo line is written.
   ProcedureOutcome exit_;
+  // Between the boot query and BootExit: an exception then still releases
+  // the boot loader.
+  bool bootHeld_ = false;
 
   LinkState& link_;
   Transactions& io_;

@@ -5,11 +5,21 @@
 // otherwise find the damage only after its memory had been erased.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "firmware/firmware_image.h"
+
+// The largest firmware file taken, in bytes; a larger one is refused before
+// it is decrypted, so that neither the temporary file nor the memory grows
+// with whatever file was picked. Data records carry 16-bit addresses, so no
+// servo's image holds more than 64 KiB. Even written one byte per record (15
+// characters with CR LF) the whole 64 KiB is 983,040 characters, and with a
+// header line, erase lines and the container's 16-byte header it stays below
+// 1 MiB. A usual image of 16 bytes a record is about a fifth of that.
+inline constexpr std::uintmax_t kMaxFirmwareFileSize = 1024 * 1024;
 
 // Only the first 22 bytes of a record reach the servo: marker, count,
 // address, type and 17 data bytes.

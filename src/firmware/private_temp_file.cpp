@@ -1,7 +1,11 @@
 #include "firmware/private_temp_file.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -10,12 +14,13 @@
 #include <io.h>
 #include <share.h>
 #include <sys/stat.h>
+#include <windows.h>
 
-#include <cerrno>
 #include <random>
 
 #include "cipher/utf8_path.h"
 #else
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 #endif
@@ -28,6 +33,108 @@ std::filesystem::path TempFolder() {
   if (error) return {};
   return folder;
 }
+
+// The live files' names where a signal handler can reach them: fixed
+// buffers, no allocation. A slot's name is complete before it is marked in
+// use, and the file is removed before the mark is cleared, so the handler
+// never sees half a name and never misses a file that still exists.
+#if defined(_WIN32)
+using NativeChar = wchar_t;
+#else
+using NativeChar = char;
+#endif
+constexpr std::size_t kNameRoom = 4096;
+NativeChar g_names[PrivateTempFile::kMaxLive][kNameRoom];
+volatile std::sig_atomic_t g_inUse[PrivateTempFile::kMaxLive];
+// Live files; only Create and the destructor change it, on one thread.
+int g_live = 0;
+
+// Async-signal-safe: unlink (DeleteFileW) on fixed buffers only.
+void RemoveLiveFiles() {
+  for (int i = 0; i < PrivateTempFile::kMaxLive; ++i) {
+    if (!g_inUse[i]) continue;
+#if defined(_WIN32)
+    DeleteFileW(g_names[i]);
+#else
+    unlink(g_names[i]);
+#endif
+  }
+}
+
+int TakeSlot(const std::filesystem::path& path) {
+  const auto& name = path.native();
+  if (name.size() >= kNameRoom) return -1;
+  for (int i = 0; i < PrivateTempFile::kMaxLive; ++i) {
+    if (g_inUse[i]) continue;
+    std::memcpy(g_names[i], name.c_str(), (name.size() + 1) * sizeof(NativeChar));
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    g_inUse[i] = 1;
+    return i;
+  }
+  return -1;
+}
+
+void RegisterExitCleanup() {
+  static const bool registered = [] {
+    // exit() runs no destructors of the caller's objects.
+    std::atexit(RemoveLiveFiles);
+    return true;
+  }();
+  (void)registered;
+}
+
+#if defined(_WIN32)
+
+// Runs on a thread of its own while the console ends the process; FALSE
+// passes the event on to the default handler, which ends it.
+BOOL WINAPI OnConsoleEnd(DWORD) {
+  RemoveLiveFiles();
+  return FALSE;
+}
+
+void WatchEndOfProgram(bool watch) { SetConsoleCtrlHandler(OnConsoleEnd, watch ? TRUE : FALSE); }
+
+#else
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kEndingSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
+struct sigaction g_previous[kEndingSignalCount];
+
+extern "C" void OnEndingSignal(int signal, siginfo_t* info, void* context) {
+  const int savedErrno = errno;
+  for (int i = 0; i < kEndingSignalCount; ++i) {
+    if (kEndingSignals[i] != signal) continue;
+    const struct sigaction& previous = g_previous[i];
+    if ((previous.sa_flags & SA_SIGINFO) != 0) {
+      previous.sa_sigaction(signal, info, context);
+    } else if (previous.sa_handler == SIG_DFL) {
+      // The signal is blocked while this runs: it ends the program with its
+      // usual status as soon as the handler returns.
+      RemoveLiveFiles();
+      sigaction(signal, &previous, nullptr);
+      raise(signal);
+    } else if (previous.sa_handler != SIG_IGN) {
+      previous.sa_handler(signal);
+    }
+  }
+  errno = savedErrno;
+}
+
+void WatchEndOfProgram(bool watch) {
+  for (int i = 0; i < kEndingSignalCount; ++i) {
+    if (watch) {
+      struct sigaction action {};
+      action.sa_sigaction = OnEndingSignal;
+      action.sa_flags = SA_SIGINFO | SA_RESTART;
+      sigemptyset(&action.sa_mask);
+      sigaction(kEndingSignals[i], &action, &g_previous[i]);
+    } else {
+      sigaction(kEndingSignals[i], &g_previous[i], nullptr);
+    }
+  }
+}
+
+#endif
 
 }  // namespace
 
@@ -43,14 +150,19 @@ std::unique_ptr<PrivateTempFile> PrivateTempFile::Create() {
     char name[32];
     std::snprintf(name, sizeof name, "sfw%08x%08x.tmp", random(), random());
     const std::filesystem::path path = folder / name;
+    const int slot = TakeSlot(path);
+    if (slot < 0) return nullptr;
     int fd = -1;
     const errno_t failed = _wsopen_s(&fd, path.c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY,
                                      _SH_DENYNO, _S_IREAD | _S_IWRITE);
     if (failed == 0) {
       _close(fd);
+      RegisterExitCleanup();
+      if (g_live++ == 0) WatchEndOfProgram(true);
       // A user's temporary folder may have any letters in its name.
-      return std::unique_ptr<PrivateTempFile>(new PrivateTempFile(Utf8Name(path)));
+      return std::unique_ptr<PrivateTempFile>(new PrivateTempFile(Utf8Name(path), slot));
     }
+    g_inUse[slot] = 0;
     if (failed != EEXIST) return nullptr;
   }
   return nullptr;
@@ -58,15 +170,33 @@ std::unique_ptr<PrivateTempFile> PrivateTempFile::Create() {
 
 #else
 
-// mkstemp creates the file with O_EXCL and mode 0600.
+// mkstemp creates the file with O_EXCL and mode 0600. The signals that end
+// the program are held while the file comes into being and its name is
+// noted, so no signal falls between the two.
 std::unique_ptr<PrivateTempFile> PrivateTempFile::Create() {
   const std::filesystem::path folder = TempFolder();
   if (folder.empty()) return nullptr;
   std::string pattern = (folder / "sfw-XXXXXX").string();
+  sigset_t ending;
+  sigset_t before;
+  sigemptyset(&ending);
+  for (const int signal : kEndingSignals) sigaddset(&ending, signal);
+  sigprocmask(SIG_BLOCK, &ending, &before);
   const int fd = mkstemp(pattern.data());
-  if (fd < 0) return nullptr;
-  close(fd);
-  return std::unique_ptr<PrivateTempFile>(new PrivateTempFile(pattern));
+  int slot = -1;
+  if (fd >= 0) {
+    close(fd);
+    slot = TakeSlot(pattern);
+    if (slot < 0) {
+      unlink(pattern.c_str());
+    } else {
+      RegisterExitCleanup();
+      if (g_live++ == 0) WatchEndOfProgram(true);
+    }
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (slot < 0) return nullptr;
+  return std::unique_ptr<PrivateTempFile>(new PrivateTempFile(pattern, slot));
 }
 
 #endif
@@ -78,4 +208,7 @@ PrivateTempFile::~PrivateTempFile() {
 #else
   std::filesystem::remove(path_, ignored);
 #endif
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_inUse[slot_] = 0;
+  if (--g_live == 0) WatchEndOfProgram(false);
 }

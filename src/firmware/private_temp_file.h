@@ -5,6 +5,12 @@
 // under a fixed name in a shared folder another local user could read it or
 // plant a link that our write would follow. The platform's part lives in
 // the .cpp, so a port touches one file.
+//
+// The decrypted firmware must not outlive the program either. While a file
+// lives it is also removed when the program is ended by SIGINT, SIGTERM or
+// SIGHUP (on Windows: Ctrl+C, Ctrl+Break or the console closed) and when it
+// calls exit(); a signal that had a handler of its own before is passed to
+// that handler instead, as the program goes on and removes the file itself.
 
 #include <memory>
 #include <string>
@@ -12,8 +18,10 @@
 class PrivateTempFile {
  public:
   // An empty file in the user's temporary folder, created exclusively with
-  // owner-only permissions; null when it cannot be created.
+  // owner-only permissions; null when it cannot be created. At most
+  // kMaxLive files live at once; Create gives null beyond that.
   static std::unique_ptr<PrivateTempFile> Create();
+  static constexpr int kMaxLive = 4;
 
   // Removes the file (whatever it holds by then).
   ~PrivateTempFile();
@@ -24,6 +32,7 @@ class PrivateTempFile {
   const std::string& Path() const { return path_; }
 
  private:
-  explicit PrivateTempFile(std::string path) : path_(std::move(path)) {}
+  PrivateTempFile(std::string path, int slot) : path_(std::move(path)), slot_(slot) {}
   std::string path_;
+  int slot_;
 };
