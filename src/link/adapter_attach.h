@@ -23,7 +23,7 @@ class AdapterAttach {
 
   // The memo line for an adapter that the system refuses to open.
   static constexpr const char* kPermissionDeniedLine =
-      "Cannot open the adapter: permission denied (see the README, Linux permissions)";
+      "Cannot open the adapter: permission denied (see the manual, Linux permissions)";
   // The memo line for an adapter that another program holds.
   static constexpr const char* kInUseLine = "The adapter is in use by another program.";
 

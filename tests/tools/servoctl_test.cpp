@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"InfoKind2", {"--sim", "--sim-kind", "2", "info"}, 0, "Kind:         2", ""},
         Case{"NoAdapter", {"--sim", "--sim-no-adapter", "info"}, 1, "", "no adapter found"},
         Case{"NoServo", {"--sim", "--sim-no-servo", "--wait", "2", "info"}, 1, "", "no servo found within 2 s"},
-        Case{"AdapterRefused", {"--sim", "--sim-refuse-open", "info"}, 1, "", "permission denied (see the README, Linux permissions)"},
+        Case{"AdapterRefused", {"--sim", "--sim-refuse-open", "info"}, 1, "", "permission denied (see the manual, Linux permissions)"},
         Case{"AdapterInUse", {"--sim", "--sim-fault", "in-use", "info"}, 1, "", "servoctl: The adapter is in use by another program.\n"},
         Case{"SilentAdapter", {"--sim", "--sim-fault", "silent", "info"}, 1, "", "did not pass its check"},
         Case{"BlockReadFails", {"--sim", "--sim-fault", "fail-read:205", "info"}, 1, "", "Error 03:Can't read parameter!"},
@@ -352,6 +352,22 @@ TEST_F(Servoctl, CtrlCEndsABatchBetweenServosWithItsSummary) {
   EXPECT_GE(summary["servos"].toInt(), 1);
   EXPECT_LT(summary["servos"].toInt(), 10000);
   EXPECT_EQ(summary["verified"].toInt(), summary["servos"].toInt()) << "no servo cut off mid-write";
+}
+
+// The manual page lists "help [command]"; help answers for itself too. The
+// fault option names the command codes it takes.
+TEST_F(Servoctl, HelpExplainsItselfAndTheFaultCommandCodes) {
+  const ServoctlRun help = RunServoctl({"help", "help"});
+  EXPECT_EQ(help.status, 0) << help.err.toStdString();
+  EXPECT_TRUE(help.out.startsWith("Usage: servoctl help [COMMAND]")) << help.out.toStdString();
+  const ServoctlRun general = RunServoctl({"help"});
+  EXPECT_EQ(general.status, 0);
+  EXPECT_TRUE(general.out.contains("  help [COMMAND]"));
+  for (const char* code : {"138 identify", "205 read block", "203 write block",
+                           "90 restore defaults", "128 boot query", "129 mask", "130 update",
+                           "131 boot exit", "144 adapter", "145 adapter"}) {
+    EXPECT_TRUE(general.out.simplified().contains(code)) << code;
+  }
 }
 
 }  // namespace

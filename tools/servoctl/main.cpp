@@ -68,6 +68,8 @@ const Verb kVerbs[] = {
      RunBatch},
 };
 
+const char* const kHelpSummary = "Show this help, or a command's.";
+
 const Verb* FindVerb(const QString& name) {
   for (const Verb& v : kVerbs)
     if (name == QLatin1String(v.name)) return &v;
@@ -81,6 +83,7 @@ QString GeneralHelp() {
       "Commands:\n";
   for (const Verb& v : kVerbs)
     text += QString("  %1 %2\n").arg(QString(v.name) + " " + v.args, -22).arg(v.summary);
+  text += QString("  %1 %2\n").arg("help [COMMAND]", -22).arg(kHelpSummary);
   text +=
       "\n'servoctl help COMMAND' or 'servoctl COMMAND --help' tells more.\n\n"
       "Exit status: 0 done, 1 failed (one line on standard error says why),\n"
@@ -104,8 +107,13 @@ void AddOptions(QCommandLineParser& parser) {
       {"sim-refuse-open", "Simulate an adapter the system refuses to open."},
       {"sim-product", "Simulated adapter's product string.", "TEXT"},
       {"sim-fault",
-       "Inject a fault: silent, fail-write, fail-read or bad-status, each "
-       "optionally with :COMMAND (decimal code); or stuck-byte:OFFSET. Repeatable.",
+       "Inject a fault: silent (the adapter answers nothing), fail-write or fail-read "
+       "(the next report sent or answer read fails), bad-status (answers carry status 0); "
+       "each optionally with :COMMAND to hit only that command, in decimal: 138 identify, "
+       "205 read block, 203 write block, 90 restore defaults, 128 boot query, 129 mask "
+       "exchange, 130 update record, 131 boot exit, 144 adapter mode write, 145 adapter "
+       "mode read. Or stuck-byte:OFFSET (0 to 94): a block byte the servo will not change. "
+       "Repeatable.",
        "FAULT"},
       {"sim-servos", "Batch: how many servos come down the simulated line.", "N", "1"},
       {"sim-fail-servo", "Batch: the Nth simulated servo refuses writes. Repeatable.", "N"},
@@ -144,6 +152,13 @@ int main(int argc, char** argv) {
       return kExitOk;
     }
     return UsageError("no command given");
+  }
+  if (help && positional[0] == "help") {
+    std::printf("Usage: servoctl help [COMMAND]\n\n%s\n\n"
+                "Without COMMAND, lists the commands and options; with one, tells what\n"
+                "that command does, as 'servoctl COMMAND --help' does.\n",
+                kHelpSummary);
+    return kExitOk;
   }
   const Verb* verb = FindVerb(positional[0]);
   if (!verb) return UsageError("unknown command '" + positional[0].toStdString() + "'");
