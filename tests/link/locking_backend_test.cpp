@@ -100,6 +100,22 @@ INSTANTIATE_TEST_SUITE_P(
                                {"Adapter remove!", AdapterAttach::kInUseLine}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(LockingBackendTest, TheAdapterIsTakenOnceTheOtherProgramLetsItGo) {
+  LockedLink h(folder.path);
+  auto otherProgram = std::make_unique<AdapterLock>(folder.path);
+  ASSERT_EQ(otherProgram->Take(h.adapter->Path()), AdapterLock::Result::Taken);
+  h.bus.Plug(*h.adapter);
+  ASSERT_FALSE(h.link.AdapterReady);
+  h.servo.jv1.Rescan();
+  EXPECT_FALSE(h.link.AdapterReady) << "still held by the other program";
+  EXPECT_TRUE(h.Sent().empty());
+
+  otherProgram.reset();  // it ends, or lets the adapter go
+  h.servo.jv1.Rescan();  // the next scan, without a replug
+  EXPECT_TRUE(h.link.AdapterReady);
+  EXPECT_EQ(h.ui.memo, kAnnounced);
+}
+
 TEST_F(LockingBackendTest, TheAttachedAdapterIsHeldUntilItIsReleased) {
   LockedLink h(folder.path);
   h.bus.Plug(*h.adapter);
