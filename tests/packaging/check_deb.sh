@@ -69,7 +69,11 @@ data_files=(
   "usr/share/metainfo/$metainfo_id.metainfo.xml"
   usr/share/icons/hicolor/scalable/apps/servo-programmer.svg
   "$doc/manual.html" "$doc/copyright" "$doc/changelog.Debian.gz"
+  usr/share/servo-programmer/sample-sim-k3.sfw
 )
+for image in "$src"/docs/images/*.png; do
+  [ -f "$image" ] && data_files+=("$doc/images/$(basename "$image")")
+done
 for size in 16 24 32 48 64 128 256; do
   data_files+=("usr/share/icons/hicolor/${size}x${size}/apps/servo-programmer.png")
 done
@@ -133,6 +137,14 @@ if [ -x "$root/usr/bin/servoctl" ]; then
   else
     fail "servoctl --sim info failed: $info"
   fi
+fi
+
+# The shipped sample firmware updates the simulated servo, as the manual
+# page's example does it.
+sample=$root/usr/share/servo-programmer/sample-sim-k3.sfw
+if [ -x "$root/usr/bin/servoctl" ] && [ -f "$sample" ]; then
+  update=$("$root/usr/bin/servoctl" --sim update "$sample" 2>&1) ||
+    fail "servoctl --sim update with the shipped sample failed: $update"
 fi
 
 # Debian's own package checks: errors fail, warnings are for a person.
