@@ -38,7 +38,8 @@ std::vector<std::uint8_t> SampleImage(std::size_t size) {
     if (!line.startsWith(':')) continue;
     const QByteArray bytes = QByteArray::fromHex(line.mid(1));
     if (bytes.size() < 5 || bytes[3] != 0) continue;
-    const std::size_t address = static_cast<std::uint8_t>(bytes[1]) << 8 | static_cast<std::uint8_t>(bytes[2]);
+    const std::size_t address =
+        static_cast<std::uint8_t>(bytes[1]) << 8 | static_cast<std::uint8_t>(bytes[2]);
     for (int i = 0; i < static_cast<std::uint8_t>(bytes[0]); ++i)
       if (address + i < size) image[address + i] = static_cast<std::uint8_t>(bytes[4 + i]);
   }
@@ -50,7 +51,8 @@ TEST(Demo, TheReadmesFirmwareWalkThroughEndsInSuccess) {
   ASSERT_TRUE(StartAndFindServo(demo)) << Memo(demo).join('\n').toStdString();
 
   // The user presses UPF and picks the sample firmware.
-  auto dialog = std::make_unique<ScriptedDialog>(FileDialog::Mode::Open, demo.form.dlgOpen1->Filter);
+  auto dialog =
+      std::make_unique<ScriptedDialog>(FileDialog::Mode::Open, demo.form.dlgOpen1->Filter);
   dialog->answer = QStringLiteral(SAMPLE_SFW_PATH);
   const ScriptedDialog& chooser = *dialog;
   demo.form.dlgOpen1 = std::move(dialog);

@@ -36,7 +36,7 @@
 namespace {
 
 constexpr int kWaitMs = 5000;
-constexpr int kGap = 16;                // between windows shown side by side
+constexpr int kGap = 16;                   // between windows shown side by side
 const QColor kBackdrop(0x30, 0x33, 0x3b);  // a desktop behind them
 
 // 256 colours by median cut over a 15-bit histogram: the window's flat
@@ -60,7 +60,8 @@ QImage InPalette(const QImage& source) {
       if (boxes[i].size() < 2) continue;
       for (int c = 0; c < 3; ++c) {
         int low = 31, high = 0;
-        for (int b : boxes[i]) low = std::min(low, channel(b, c)), high = std::max(high, channel(b, c));
+        for (int b : boxes[i])
+          low = std::min(low, channel(b, c)), high = std::max(high, channel(b, c));
         if (high - low > widestRange) widest = i, widestChannel = c, widestRange = high - low;
       }
     }
@@ -91,12 +92,14 @@ QImage InPalette(const QImage& source) {
       n += count[bin];
       index[bin] = static_cast<int>(palette.size());
     }
-    palette.push_back(qRgb(static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)));
+    palette.push_back(
+        qRgb(static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)));
   }
   QImage out(rgb.size(), QImage::Format_Indexed8);
   out.setColorTable(palette);
   for (int y = 0; y < rgb.height(); ++y)
-    for (int x = 0; x < rgb.width(); ++x) out.setPixel(x, y, static_cast<uint>(index[bin(rgb.pixel(x, y))]));
+    for (int x = 0; x < rgb.width(); ++x)
+      out.setPixel(x, y, static_cast<uint>(index[bin(rgb.pixel(x, y))]));
   return out;
 }
 
@@ -200,8 +203,8 @@ bool ShootDemoWithSimulator(const QDir& dir) {
 // check the firmware's model and asks. The dialog is grabbed while it waits
 // for its answer, drawn where it stands over the window, and answered No.
 bool ShootModelQuestion(const QDir& dir) {
-  const QString sample = QDir(QCoreApplication::applicationDirPath())
-                             .filePath(QStringLiteral("sample-sim-k3.sfw"));
+  const QString sample =
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("sample-sim-k3.sfw"));
   if (!QFileInfo::exists(sample)) {
     std::fprintf(stderr, "no sample firmware at %s\n", qPrintable(sample));
     return false;
