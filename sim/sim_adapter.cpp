@@ -69,6 +69,10 @@ void SimAdapter::SetPlugged(bool plugged) {
 
 bool SimAdapter::HostWrite(const Report& report) {
   const std::uint8_t command = report[sim_report::kCommand];
+  if (faults_.TakePull(command)) {
+    SetPlugged(false);
+    return false;
+  }
   if (faults_.TakeWriteFailure(command)) return false;
   log_.push_back({RecordedReport::Direction::ToDevice, report});
 
@@ -79,7 +83,12 @@ bool SimAdapter::HostWrite(const Report& report) {
     answer[sim_report::kStatus] = *shape.status;
     answer[sim_report::kError] = *shape.error;
   }
-  pending_.push_back({answer, command, shape.late ? 1 : 0});
+  const SimChaos::Harm harm = chaos_.Draw();
+  if (harm == SimChaos::Harm::Drop) return true;
+  chaos_.Garble(harm, answer);
+  if (harm == SimChaos::Harm::Stray) pending_.push_back({chaos_.StrayReport(), command, 0});
+  const bool late = shape.late || harm == SimChaos::Harm::Late;
+  pending_.push_back({answer, command, late ? 1 : 0});
   if (shape.twice) pending_.push_back({answer, command, 0});
   return true;
 }

@@ -29,6 +29,7 @@
 
 #include "link/hid_device.h"
 #include "sim/report_log.h"
+#include "sim/sim_chaos.h"
 #include "sim/sim_faults.h"
 #include "sim/sim_servo.h"
 
@@ -88,6 +89,8 @@ class SimAdapter {
 
   // --- Faults and recording ------------------------------------------------
   SimFaults& Faults() { return faults_; }
+  // A seeded share of answers harmed at random, beside the armed faults.
+  SimChaos& Chaos() { return chaos_; }
   // Command reports received and answers taken, in order.
   const std::vector<RecordedReport>& Log() const { return log_; }
   // Only the command reports, in order.
@@ -139,6 +142,7 @@ class SimAdapter {
   std::uint8_t noServoError_;
 
   SimFaults faults_;
+  SimChaos chaos_;
   std::deque<Pending> pending_;
   std::vector<RecordedReport> log_;
   std::vector<RecordedRead> reads_;

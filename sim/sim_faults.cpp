@@ -41,6 +41,11 @@ void SimFaults::AnswerTwice(int count, CommandFilter command) {
   Arm({Kind::Twice, command, count});
 }
 
+void SimFaults::PullAt(int nth, CommandFilter command) {
+  if (nth == kAlways) throw std::invalid_argument("PullAt needs the write's number");
+  Arm({Kind::Pull, command, nth});
+}
+
 void SimFaults::StopSilence() {
   std::erase_if(rules_, [](const Rule& r) { return r.kind == Kind::Silence; });
 }
@@ -78,6 +83,8 @@ std::optional<SimFaults::Rule> SimFaults::TakeShaping(Kind kind, std::uint8_t co
 bool SimFaults::TakeWriteFailure(std::uint8_t command) { return TakeNth(Kind::FailWrite, command); }
 
 bool SimFaults::TakeReadFailure(std::uint8_t command) { return TakeNth(Kind::FailRead, command); }
+
+bool SimFaults::TakePull(std::uint8_t command) { return TakeNth(Kind::Pull, command); }
 
 SimFaults::Shape SimFaults::TakeAnswerShape(std::uint8_t command) {
   Shape shape;

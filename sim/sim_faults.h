@@ -35,6 +35,9 @@ class SimFaults {
   void AnswerLate(int count = 1, CommandFilter command = std::nullopt);
   // The next count answers arrive twice.
   void AnswerTwice(int count = 1, CommandFilter command = std::nullopt);
+  // At the nth write from now the adapter is pulled out, and nobody is
+  // told: the write fails and the host's device is dead from then on.
+  void PullAt(int nth, CommandFilter command = std::nullopt);
 
   // Ends every armed silence and nothing else (for a switch that turns a
   // silent adapter on and off).
@@ -56,10 +59,11 @@ class SimFaults {
   // Called by the adapter once per event; each call uses up what it hits.
   bool TakeWriteFailure(std::uint8_t command);
   bool TakeReadFailure(std::uint8_t command);
+  bool TakePull(std::uint8_t command);
   Shape TakeAnswerShape(std::uint8_t command);
 
  private:
-  enum class Kind { FailWrite, FailRead, Status, Silence, Late, Twice };
+  enum class Kind { FailWrite, FailRead, Status, Silence, Late, Twice, Pull };
   struct Rule {
     Kind kind;
     CommandFilter command;

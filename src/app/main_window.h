@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <functional>
 #include <memory>
 #include <QWidget>
 
@@ -40,6 +41,9 @@ class TForm1 : public QWidget,
   struct Devices {
     HidBackend* backend = nullptr;  // not owned; null: the hidapi backend
     std::vector<std::unique_ptr<DeviceChangeSource>> sources;
+    // The pause before each block chunk; null: a real sleep. Soak tests
+    // on the simulator, which answers at once, leave it out.
+    std::function<void(int ms)> pause;
   };
   explicit TForm1(QWidget* parent = nullptr);
   explicit TForm1(Devices devices, QWidget* parent = nullptr);

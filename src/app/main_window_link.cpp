@@ -23,7 +23,9 @@ void TForm1::CreateLink(Devices devices) {
     backend = ownedBackend_.get();
   }
   if (devices.sources.empty()) devices.sources = PlatformChangeSources();
-  servo = std::make_unique<ServoLink>(link, *backend, std::move(devices.sources), *this, BlockImage);
+  Transactions::PauseFn pause = devices.pause ? devices.pause : Transactions::SleepPause;
+  servo = std::make_unique<ServoLink>(link, *backend, std::move(devices.sources), *this, BlockImage,
+                                      std::move(pause));
   servo->jv1.OnArrival = [this](const HidDeviceInfo& device) { jv1Arrival(device); };
   servo->jv1.OnDeviceUnplug = [this](const HidDeviceInfo& device) { jv1DeviceUnplug(device); };
   // A device that fails as gone is removed after the handler that saw it.

@@ -28,8 +28,18 @@ std::optional<ParameterBlock> ReadBlockFile(const QString& path, std::string& er
   return block;
 }
 
+std::string CheckBlockFileOutput(const QString& path) {
+  // Replacing a FIFO or a device node (as root) with a file is never what
+  // was meant; writing into one is not a settings file either.
+  const QFileInfo info(path);
+  if (info.exists() && !info.isFile())
+    return "cannot write " + path.toStdString() + ": not a regular file";
+  return {};
+}
+
 std::string WriteBlockFile(const QString& path, const ParameterBlock& block) {
   const std::string name = path.toStdString();
+  if (std::string why = CheckBlockFileOutput(path); !why.empty()) return why;
   QSaveFile file(path);
   // A folder where no new file can be made still lets a writable file be
   // written where it stands.

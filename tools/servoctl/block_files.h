@@ -11,5 +11,8 @@
 
 // The block, or why not (in `error`).
 std::optional<ParameterBlock> ReadBlockFile(const QString& path, std::string& error);
+// Empty when path may receive a configuration file: it does not exist, or
+// is a regular file. Else why not.
+std::string CheckBlockFileOutput(const QString& path);
 // Empty on success, else why not; an existing file is left as it was.
 std::string WriteBlockFile(const QString& path, const ParameterBlock& block);

@@ -40,10 +40,11 @@ int RunShow(const Invocation& in) {
 
 int RunDiff(const Invocation& in) {
   std::string error;
+  // As diff(1): 1 means only that they differ; trouble is 2.
   const std::optional<ParameterBlock> a = ReadBlockFile(in.files[0], error);
-  if (!a) return Fail(error);
+  if (!a) return Fail(error, kExitUsage);
   const std::optional<ParameterBlock> b = ReadBlockFile(in.files[1], error);
-  if (!b) return Fail(error);
+  if (!b) return Fail(error, kExitUsage);
   const LinkState::Kind kind = FileKind(in.fileKind);
   const std::vector<FieldChange> changes = DiffFields(DescribeBlock(kind, *a), DescribeBlock(kind, *b));
   if (in.json) {

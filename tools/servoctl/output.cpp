@@ -22,9 +22,9 @@ void PrintJson(const QJsonObject& object) {
   std::fflush(stdout);
 }
 
-int Fail(const std::string& what) {
+int Fail(const std::string& what, int code) {
   std::fprintf(stderr, "servoctl: %s\n", what.c_str());
-  return kExitFailed;
+  return code;
 }
 
 int UsageError(const std::string& what) {

@@ -11,8 +11,9 @@ enum ExitCode { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
 
 void PrintLine(const std::string& text);
 void PrintJson(const QJsonObject& object);
-// "servoctl: <what>" on stderr; returns kExitFailed for `return Fail(...)`.
-int Fail(const std::string& what);
+// "servoctl: <what>" on stderr; returns code (kExitFailed unless told) for
+// `return Fail(...)`.
+int Fail(const std::string& what, int code = kExitFailed);
 int UsageError(const std::string& what);
 bool StdinIsTerminal();
 bool StderrIsTerminal();

@@ -92,6 +92,8 @@ int RunInfo(const Invocation& in) {
 }
 
 int RunRead(const Invocation& in) {
+  // Before the servo is asked anything.
+  if (std::string why = CheckBlockFileOutput(in.files[0]); !why.empty()) return Fail(why);
   Session session(in.session);
   if (std::string why = Connect(session); !why.empty()) return Fail(why);
   const std::optional<ParameterBlock> block = IdentifiedBlock(session);
@@ -118,7 +120,7 @@ int RunDefaults(const Invocation& in) {
     return UsageError("restoring factory settings needs --yes when there is no terminal to ask");
   Session session(in.session);
   if (std::string why = Connect(session); !why.empty()) return Fail(why);
-  if (!session.ui.defaultEnabled)
+  if (session.link.ServoKind != LinkState::Kind::Kind3 || !session.ui.defaultEnabled)
     return Fail("this servo cannot restore its factory settings (only kind-3 servos made in "
                 "May 2020 or later can)");
   if (!in.yes && !AskYesNo("Restore the factory settings of servo " + session.link.ServoName + "?"))

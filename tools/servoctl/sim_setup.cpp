@@ -12,7 +12,21 @@ struct Fault {
   std::optional<int> value;
 };
 
+// chaos:SEED, a seed of 0 to 4294967295.
+std::optional<std::uint32_t> ParseChaosSeed(const std::string& text) {
+  const std::string prefix = "chaos:";
+  if (text.rfind(prefix, 0) != 0) return std::nullopt;
+  const std::string number = text.substr(prefix.size());
+  if (number.empty() || number.size() > 10 ||
+      !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  const unsigned long long seed = std::stoull(number);
+  if (seed > 0xFFFFFFFFull) return std::nullopt;
+  return static_cast<std::uint32_t>(seed);
+}
+
 std::optional<Fault> ParseFault(const std::string& text) {
+  if (ParseChaosSeed(text)) return Fault{"chaos", std::nullopt};
   Fault fault;
   const auto colon = text.find(':');
   fault.kind = text.substr(0, colon);
@@ -25,7 +39,7 @@ std::optional<Fault> ParseFault(const std::string& text) {
     if (*fault.value > 255) return std::nullopt;
   }
   static const char* const kinds[] = {"silent", "fail-write", "fail-read", "bad-status",
-                                      "stuck-byte", "in-use"};
+                                      "stuck-byte", "in-use", "pull"};
   if (std::find(std::begin(kinds), std::end(kinds), fault.kind) == std::end(kinds))
     return std::nullopt;
   if (fault.kind == "in-use" && fault.value) return std::nullopt;
@@ -45,6 +59,8 @@ SimRig::SimRig(const SimSetup& setup)
   // As the lock in front of the real adapters refuses it.
   for (const std::string& fault : setup_.faults)
     if (fault == "in-use") adapter_.RefuseOpen(OpenFailure::InUse, LockingBackend::kInUseReason);
+  for (const std::string& fault : setup_.faults)
+    if (const auto seed = ParseChaosSeed(fault)) adapter_.Chaos().Start(*seed);
   if (setup_.servo)
     PlugServo(1);
   else
@@ -70,12 +86,14 @@ void SimRig::ArmFaults() {
     const std::optional<Fault> fault = ParseFault(text);
     if (!fault) continue;
     SimFaults::CommandFilter command;
-    if (fault->value && fault->kind != "stuck-byte")
+    if (fault->value && fault->kind != "stuck-byte" && fault->kind != "pull")
       command = static_cast<std::uint8_t>(*fault->value);
     SimFaults& f = adapter_.Faults();
     if (fault->kind == "silent") f.Silence(SimFaults::kAlways, command);
     if (fault->kind == "fail-write") f.FailWrite(1, command);
     if (fault->kind == "fail-read") f.FailRead(1, command);
+    // pull:N pulls the adapter out at the Nth report from now.
+    if (fault->kind == "pull") f.PullAt(fault->value ? *fault->value : 1);
     if (fault->kind == "bad-status") f.AnswerStatus(0, 0, SimFaults::kAlways, command);
     if (fault->kind == "stuck-byte")
       adapter_.Servo().SetStuckByte(static_cast<std::size_t>(*fault->value));
