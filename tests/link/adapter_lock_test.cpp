@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "link/adapter_lock.h"
@@ -91,6 +92,8 @@ struct FolderCase {
   const char* name;
   void (*arrange)(const std::string& base, const std::string& folder);
 };
+
+void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
 
 class UnsafeFolder : public AdapterLockTest, public ::testing::WithParamInterface<FolderCase> {};
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "link/adapter_lock.h"
@@ -64,6 +65,8 @@ struct HeldCase {
   bool announcedBefore;  // an adapter was attached and pulled before
   std::vector<std::string> memo;
 };
+
+void PrintTo(const HeldCase& c, std::ostream* out) { *out << c.name; }
 
 class LockedAdapter : public LockingBackendTest, public ::testing::WithParamInterface<HeldCase> {};
 
