@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
+#include <exception>
 #include <functional>
 
 #include "invocation.h"
@@ -130,7 +131,15 @@ bool ToInt(const QString& text, int low, int high, int& out) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+// The command running, for the last word on an exception.
+const char* g_running = "start-up";
+}  // namespace
+
+// Whatever throws ends here, not in std::terminate: the stack unwinds, so
+// the decrypted firmware's temporary file is removed, and the user is told
+// what failed.
+int main(int argc, char** argv) try {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("servoctl");
   QCommandLineParser parser;
@@ -214,5 +223,10 @@ int main(int argc, char** argv) {
       if (parser.isSet(option))
         return UsageError(std::string("--") + option + " needs --sim");
   }
+  g_running = verb->name;
   return verb->run(in);
+} catch (const std::exception& error) {
+  return Fail(std::string(g_running) + " failed: " + error.what());
+} catch (...) {
+  return Fail(std::string(g_running) + " failed: an unknown error");
 }

@@ -2,9 +2,12 @@
 // line shown as a bar on a terminal and as plain percentage lines otherwise.
 #include <QFile>
 #include <cstdio>
+#include <string>
 
 #include "cipher/txaes.h"
+#include "firmware/firmware_loader.h"
 #include "firmware/firmware_update.h"
+#include "firmware/image_check.h"
 #include "invocation.h"
 #include "output.h"
 
@@ -96,6 +99,11 @@ class TerminalFirmwareUi : public FirmwareUi {
 
 int RunUpdate(const Invocation& in) {
   if (!QFile::exists(in.files[0])) return Fail("cannot read " + in.files[0].toStdString() + ": No such file or directory");
+  // Refused before the adapter is touched: no servo's firmware is this large.
+  if (const auto size = OversizedFirmwareFile(in.files[0].toStdString()))
+    return Fail("cannot update from " + in.files[0].toStdString() + ": it is " +
+                std::to_string(*size) + " bytes; a firmware file is at most " +
+                std::to_string(kMaxFirmwareFileSize) + " bytes");
   Session session(in.session);
   if (std::string why = session.AttachAdapter(); !why.empty()) return Fail(why);
   // As in the window, the poll has looked for the servo before the update

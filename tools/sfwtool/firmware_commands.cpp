@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <string>
 
 #include "cipher/txaes.h"
 #include "command.h"
@@ -158,7 +159,15 @@ int RunInspect(const std::vector<std::string>& args) {
   // A directory, FIFO or device is refused before it is opened, as encrypt
   // and decrypt refuse them; a directory would otherwise throw, a FIFO block.
   std::string error;
-  if (!CheckInputFile(path, error)) return Fail(error);
+  const auto size = CheckInputFile(path, error);
+  if (!size) return Fail(error);
+  // It is read whole into memory: a file larger than any servo's firmware
+  // is refused before that.
+  if (static_cast<std::uintmax_t>(*size) > kMaxFirmwareFileSize) {
+    return Fail("input " + Quoted(path) + " is " + std::to_string(*size) +
+                " bytes; a firmware file is at most " + std::to_string(kMaxFirmwareFileSize) +
+                " bytes");
+  }
   std::vector<std::uint8_t> container;
   if (!ReadWholeFile(path, container)) {
     return Fail("cannot read input " + Quoted(path) + ": " + std::strerror(errno));
