@@ -77,6 +77,11 @@ void SimulatorWindow::BuildControls() {
   auto* adapterBox = new QGroupBox(QStringLiteral("Adapter"), this);
   plugAdapter = Named(new QPushButton(adapterBox), "plugAdapter");
   plugAdapter->setCheckable(true);
+  replugQuickly = Named(
+      new QPushButton(QStringLiteral("Pull out and put back quickly"), adapterBox), "replugQuickly");
+  replugQuickly->setToolTip(
+      QStringLiteral("Under the same name, faster than the program looks: it learns of it "
+                     "only when the next exchange fails."));
   product = Named(new QComboBox(adapterBox), "product");
   product->setEditable(true);
   product->addItem(QString::fromLatin1(SimAdapter::kDefaultProduct));
@@ -92,9 +97,13 @@ void SimulatorWindow::BuildControls() {
   // The program reads these when it checks a newly plugged adapter.
   const QString atPlugIn = QStringLiteral("Takes effect at the next plug-in.");
   adapterMode->setToolTip(atPlugIn);
-  refuseOpen->setToolTip(atPlugIn);
+  // The program tries a refused adapter again while it stays plugged in.
+  refuseOpen->setToolTip(QStringLiteral(
+      "Takes effect at the next plug-in; once allowed again, the program takes the adapter "
+      "within a second."));
   auto* adapterForm = new QFormLayout(adapterBox);
   adapterForm->addRow(plugAdapter);
+  adapterForm->addRow(replugQuickly);
   adapterForm->addRow(QStringLiteral("Product:"), product);
   adapterForm->addRow(QStringLiteral("Mode:"), adapterMode);
   adapterForm->addRow(silentAdapter);
@@ -146,6 +155,10 @@ void SimulatorWindow::Connect() {
     } else {
       bus_.Unplug(adapter_);
     }
+    Refresh();
+  });
+  connect(replugQuickly, &QPushButton::clicked, this, [this] {
+    bus_.ReplugQuietly(adapter_);
     Refresh();
   });
   connect(product, &QComboBox::currentTextChanged, this,
@@ -210,6 +223,7 @@ void SimulatorWindow::Refresh() {
   plugAdapter->setChecked(adapter_.Plugged());
   plugAdapter->setText(adapter_.Plugged() ? QStringLiteral("Unplug adapter")
                                           : QStringLiteral("Plug in adapter"));
+  replugQuickly->setEnabled(adapter_.Plugged());
   product->setCurrentText(QString::fromStdString(adapter_.Product()));
   adapterMode->setCurrentIndex(adapterMode->findData(adapter_.Mode()));
   silentAdapter->setChecked(adapter_.Faults().SilencesEverything());

@@ -44,6 +44,7 @@ class SimulatorWindow : public QWidget {
   // Controls, named (objectName) as here, for tests and for the demo's
   // screenshot script.
   QPushButton* plugAdapter = nullptr;   // checkable: checked while plugged in
+  QPushButton* replugQuickly = nullptr; // out and in again before the program looks
   QComboBox* product = nullptr;         // editable product string
   QComboBox* adapterMode = nullptr;     // mode byte 0, 1 or 2
   QCheckBox* silentAdapter = nullptr;   // never answers

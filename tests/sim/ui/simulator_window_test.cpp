@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/sim_backend.h"
 #include "sim/sim_change_source.h"
 #include "sim/ui/simulator_window.h"
 
@@ -66,6 +67,24 @@ TEST_F(SimulatorWindowTest, ClickingPlugPlugsTheAdapterOnTheBusAndTellsTheProgra
   EXPECT_FALSE(adapter.Plugged());
   EXPECT_EQ(notices, 2);
   EXPECT_EQ(window.plugAdapter->text(), "Plug in adapter");
+}
+
+TEST_F(SimulatorWindowTest, AQuickReplugKillsTheOpenDeviceAndTellsNobody) {
+  SimChangeSource source(bus);
+  int notices = 0;
+  ASSERT_TRUE(source.Start([&] { ++notices; }));
+  EXPECT_FALSE(window.replugQuickly->isEnabled());
+  bus.Plug(adapter);
+  SimBackend backend(bus);
+  OpenResult opened = backend.Open(adapter.Path());
+  ASSERT_TRUE(opened.device);
+  ASSERT_TRUE(window.replugQuickly->isEnabled());
+
+  QTest::mouseClick(window.replugQuickly, Qt::LeftButton);
+  EXPECT_EQ(notices, 1);  // only the plug-in before
+  EXPECT_TRUE(adapter.Plugged());
+  EXPECT_TRUE(opened.device->Lost());
+  EXPECT_FALSE(opened.device->WriteReport(Report{}));
 }
 
 TEST_F(SimulatorWindowTest, FollowsPlugAndUnplugMadeElsewhere) {
