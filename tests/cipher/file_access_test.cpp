@@ -110,6 +110,16 @@ TEST_F(FileAccessTest, FifoSourceIsRefusedWithoutAContainer) {
   EXPECT_FALSE(fs::exists(out_));
 }
 
+// A container that is a FIFO without a writer (a firmware file the user
+// picked by mistake) must not hold the window for ever: it has no header.
+TEST_F(FileAccessTest, FifoContainerIsRefusedWithoutWaitingForAWriter) {
+  ASSERT_EQ(mkfifo(existing_.c_str(), 0600), 0) << std::strerror(errno);
+  const ChildOutcome child = RunInChild(
+      [&] { return aes_.AESDecFile(existing_.c_str(), out_.c_str(), key_.data()); });
+  ASSERT_TRUE(child.finished) << child.how;
+  EXPECT_EQ(child.value, -1);
+}
+
 // How the destination runs out of room.
 enum class Sink {
   kDevFull,    // every write fails with ENOSPC, as on a full disk
