@@ -69,7 +69,7 @@ void TForm1::BuildKind3Page() {
   img4->setObjectName(QStringLiteral("img4"));
   img4->setGeometry(0, 0, 761, 353);
   img4->setScaledContents(true);
-  img4->setPixmap(RenderArtwork(QStringLiteral(":/artwork/page.svg"), {761, 353}));
+  img4->setPixmap(ArtworkPixmap(QStringLiteral("page"), {761, 353}));
 
   img8 = new ClickArea(page);
   img8->setObjectName(QStringLiteral("img8"));
@@ -153,7 +153,7 @@ void TForm1::BuildKind4Page() {
   img9 = new QLabel(page);
   img9->setObjectName(QStringLiteral("img9"));
   img9->setGeometry(0, 0, 761, 353);
-  img9->setPixmap(RenderArtwork(QStringLiteral(":/artwork/page.svg"), {761, 353}));
+  img9->setPixmap(ArtworkPixmap(QStringLiteral("page"), {761, 353}));
 
   const QFont bold = UiFont(13, true);
   const QFont identity = UiFont(12, false);

@@ -18,7 +18,7 @@ QLabel* MakePicture(QWidget* parent, const char* name, const QRect& place, const
   auto* picture = new QLabel(parent);
   picture->setObjectName(QLatin1String(name));
   picture->setGeometry(place);
-  picture->setPixmap(RenderArtwork(artwork, place.size()));
+  picture->setPixmap(ArtworkPixmap(artwork, place.size()));
   return picture;
 }
 
@@ -43,7 +43,7 @@ void TForm1::BuildMainPage() {
   img1 = new PictureLabel(cxtbsht5);
   img1->setObjectName(QStringLiteral("img1"));
   img1->setGeometry(8, 0, 760, 251);
-  img1->setPixmap(RenderArtwork(QStringLiteral(":/artwork/header.svg"), {760, 251}));
+  img1->setPixmap(ArtworkPixmap(QStringLiteral("header"), {760, 251}));
 
   cxm1 = new QPlainTextEdit(cxtbsht5);
   cxm1->setObjectName(QStringLiteral("cxm1"));
@@ -61,13 +61,13 @@ void TForm1::BuildMainPage() {
   img2 = new PictureLabel(cxtbsht5);
   img2->setObjectName(QStringLiteral("img2"));
   img2->setGeometry(0, 637 - 36, 760, 36);
-  img2->setPixmap(RenderArtwork(QStringLiteral(":/artwork/footer.svg"), {760, 36}));
+  img2->setPixmap(ArtworkPixmap(QStringLiteral("footer"), {760, 36}));
 
   Image1 = MakeClickArea(cxtbsht5, "Image1", {544, 584, 57, 49});
   img7 = MakeClickArea(cxtbsht5, "img7", {592, 584, 169, 49});
 
-  imgConn = MakePicture(cxtbsht5, "imgConn", {16, 607, 25, 25}, QStringLiteral(":/artwork/conn.svg"));
-  imgNoConn = MakePicture(cxtbsht5, "imgNoConn", {40, 607, 25, 25}, QStringLiteral(":/artwork/noconn.svg"));
+  imgConn = MakePicture(cxtbsht5, "imgConn", {16, 607, 25, 25}, QStringLiteral("conn"));
+  imgNoConn = MakePicture(cxtbsht5, "imgNoConn", {40, 607, 25, 25}, QStringLiteral("noconn"));
   // The indicator takes no mouse input, so a drag on the footer goes on under it.
   imgConn->setAttribute(Qt::WA_TransparentForMouseEvents);
   imgNoConn->setAttribute(Qt::WA_TransparentForMouseEvents);

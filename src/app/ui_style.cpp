@@ -1,8 +1,7 @@
 #include "app/ui_style.h"
 
 #include <QFontDatabase>
-#include <QPainter>
-#include <QSvgRenderer>
+#include <QGuiApplication>
 
 QString UiFontFamily() {
   static const QString family = [] {
@@ -25,13 +24,21 @@ QColor FromTColor(std::uint32_t tcolor) {
   return QColor(tcolor & 0xFF, (tcolor >> 8) & 0xFF, (tcolor >> 16) & 0xFF);
 }
 
-QPixmap RenderArtwork(const QString& resourcePath, QSize size) {
-  QPixmap pixmap(size);
-  pixmap.fill(Qt::transparent);
-  QSvgRenderer renderer(resourcePath);
-  if (renderer.isValid()) {
-    QPainter painter(&pixmap);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+QPixmap ArtworkPixmap(const QString& name, QSize size) {
+  const QString base = QStringLiteral(":/artwork/") + name;
+  QPixmap pixmap;
+  if (qGuiApp != nullptr && qGuiApp->devicePixelRatio() > 1.0 &&
+      pixmap.load(base + QStringLiteral("@2x.png")))
+    pixmap.setDevicePixelRatio(2.0);
+  else
+    pixmap.load(base + QStringLiteral(".png"));
+  if (pixmap.isNull()) {
+    pixmap = QPixmap(size);
+    pixmap.fill(Qt::transparent);
+  } else if (pixmap.deviceIndependentSize().toSize() != size) {
+    const qreal ratio = pixmap.devicePixelRatio();
+    pixmap = pixmap.scaled(size * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    pixmap.setDevicePixelRatio(ratio);
   }
   return pixmap;
 }

@@ -15,5 +15,8 @@ QFont UiFont(int pixelSize, bool bold);
 // Colours in the layout are given as 0x00BBGGRR values.
 QColor FromTColor(std::uint32_t tcolor);
 
-// Renders one of the program's SVG pictures at exactly the given size.
-QPixmap RenderArtwork(const QString& resourcePath, QSize size);
+// One of the program's pictures (its name in src/app/resources, without
+// ".svg") at the given size, which is the size it was drawn for. On a screen
+// of more than one device pixel per pixel it is the picture drawn at twice
+// the size.
+QPixmap ArtworkPixmap(const QString& name, QSize size);

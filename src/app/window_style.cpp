@@ -28,7 +28,7 @@ QString MainWindowStyleSheet() {
 #cxtbsht1 QCheckBox:disabled, #cxtbsht4 QCheckBox:disabled { color: #7d818a; }
 QCheckBox::indicator { width: 13px; height: 13px; border: 1px solid #8d939e; border-radius: 2px; background: #14161b; }
 QCheckBox::indicator:hover { border-color: #3a8dff; }
-QCheckBox::indicator:checked { background: #19b5c9; border-color: #19b5c9; image: url(:/artwork/check.svg); }
+QCheckBox::indicator:checked { background: #19b5c9; border-color: #19b5c9; image: url(:/artwork/check.png); }
 QCheckBox::indicator:disabled { border-color: #4a4e57; background: #1c1e23; }
 QCheckBox::indicator:checked:disabled { background: #3c5f66; border-color: #3c5f66; }
 
@@ -43,7 +43,7 @@ QSlider::handle:horizontal:hover { background: white; }
 
 #cbbLostPPM { background: black; color: white; border: 1px solid #5c616c; padding: 0 6px; }
 #cbbLostPPM::drop-down { border: none; width: 18px; }
-#cbbLostPPM::down-arrow { image: url(:/artwork/combo-down.svg); width: 9px; height: 6px; }
+#cbbLostPPM::down-arrow { image: url(:/artwork/combo-down.png); width: 9px; height: 6px; }
 #cbbLostPPM QAbstractItemView { background: black; color: white; border: 1px solid #5c616c; outline: none; }
 #cbbLostPPM QAbstractItemView::item { min-height: 17px; padding: 0 4px; border: none; }
 #cbbLostPPM QAbstractItemView::item:hover { background: #1d4f57; color: white; padding: 0 4px; }
@@ -58,8 +58,8 @@ QDoubleSpinBox::up-button { subcontrol-position: top right; }
 QDoubleSpinBox::down-button { subcontrol-position: bottom right; }
 QDoubleSpinBox::up-button:hover, QDoubleSpinBox::down-button:hover { background: #cfe9ee; }
 QDoubleSpinBox::up-button:disabled, QDoubleSpinBox::down-button:disabled { background: #c9ccd2; }
-QDoubleSpinBox::up-arrow { image: url(:/artwork/spin-up.svg); width: 8px; height: 5px; }
-QDoubleSpinBox::down-arrow { image: url(:/artwork/spin-down.svg); width: 8px; height: 5px; }
+QDoubleSpinBox::up-arrow { image: url(:/artwork/spin-up.png); width: 8px; height: 5px; }
+QDoubleSpinBox::down-arrow { image: url(:/artwork/spin-down.png); width: 8px; height: 5px; }
 
 #cxgrpbx2, #cxgrpbx4 {
   background: transparent; border: 1px solid #6d7380; border-radius: 3px; margin-top: 7px;
