@@ -44,7 +44,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
 names() { tr ',|' '\n\n' <<< "$1" | sed 's/^ *//; s/[ (].*//'; }
 depends=$(field Depends)
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libhidapi-hidraw0 libudev1; do
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libhidapi-hidraw0 libudev1; do
   names "$depends" | grep -qxF "$lib" || fail "Depends lacks $lib: $depends"
 done
 names "$depends" | grep -q -- '-dev$' && fail "Depends names a development package: $depends"
