@@ -113,8 +113,10 @@ void AddOptions(QCommandLineParser& parser) {
        "each optionally with :COMMAND to hit only that command, in decimal: 138 identify, "
        "205 read block, 203 write block, 90 restore defaults, 128 boot query, 129 mask "
        "exchange, 130 update record, 131 boot exit, 144 adapter mode write, 145 adapter "
-       "mode read. Or stuck-byte:OFFSET (0 to 94): a block byte the servo will not change. "
-       "Repeatable.",
+       "mode read. Or stuck-byte:OFFSET (0 to 94): a block byte the servo will not change; "
+       "in-use: another program holds the adapter; pull:N: the adapter is pulled out at the "
+       "Nth report from now, unannounced; chaos:SEED: a fifth of the answers dropped, late, "
+       "garbled or preceded by a stray report, the same for the same seed. Repeatable.",
        "FAULT"},
       {"sim-servos", "Batch: how many servos come down the simulated line.", "N", "1"},
       {"sim-fail-servo", "Batch: the Nth simulated servo refuses writes. Repeatable.", "N"},
