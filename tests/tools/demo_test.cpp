@@ -69,6 +69,23 @@ TEST(Demo, TheReadmesFirmwareWalkThroughEndsInSuccess) {
   EXPECT_EQ(std::vector<std::uint8_t>(flash.begin(), flash.begin() + size), expected);
 }
 
+// The Simulator's quick replug: the program learns of it only from the
+// next exchange that fails, says the adapter was removed, and takes it
+// again within a second; the servo is found again.
+TEST(Demo, AQuickReplugIsSeenAndTheAdapterTakenAgain) {
+  DemoSession demo;
+  ASSERT_TRUE(StartAndFindServo(demo)) << Memo(demo).join('\n').toStdString();
+  demo.simulator.replugQuickly->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Memo(demo).contains("Adapter remove!"); }, kWaitMs))
+      << Memo(demo).join('\n').toStdString();
+  // Attached anew (the log starts again), then the servo found.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Memo(demo).last() == "Servo plug-in!"; }, kWaitMs))
+      << Memo(demo).join('\n').toStdString();
+  EXPECT_EQ(Memo(demo).first().toStdString(), "Info:USB Servo Programmer");
+  EXPECT_TRUE(demo.form.link.AdapterReady);
+  EXPECT_FALSE(demo.form.link.PollBusy);
+}
+
 TEST(Demo, ExitEndsTheDemoThoughTheSimulatorWindowIsOpen) {
   DemoSession demo;
   ASSERT_TRUE(StartAndFindServo(demo));
