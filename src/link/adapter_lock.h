@@ -7,9 +7,10 @@
 // the lock go when its holder ends, however it ends.
 //
 // POSIX: flock on a file in the user's runtime folder
-// ($XDG_RUNTIME_DIR/servo-programmer/, else a private folder named with the
-// uid under the temporary folder). Windows: a named mutex in the global
-// namespace, which exists for as long as its holder keeps it open.
+// ($XDG_RUNTIME_DIR/servo-programmer/, else /run/user/UID/servo-programmer/,
+// else a private folder named with the uid under the temporary folder).
+// Windows: a named mutex in the global namespace, which exists for as long
+// as its holder keeps it open.
 
 #include <string>
 
@@ -37,7 +38,8 @@ class AdapterLock {
   // everything but letters, digits, '.', '-' and '_' made '_', so that a
   // person can tell which adapter it is.
   static std::string LockName(const std::string& devicePath);
-  // The user's runtime folder for the locks (POSIX), not created.
+  // The user's runtime folder for the locks (POSIX), not created. A runtime
+  // folder is used only when it belongs to this user.
   static std::string DefaultFolder();
 
  private:

@@ -19,16 +19,28 @@ std::string Absolute(const char* variable) {
   return value && value[0] == '/' ? value : "";
 }
 
+bool OwnFolder(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+         info.st_uid == geteuid();
+}
+
 }  // namespace
 
 std::string AdapterLock::DefaultFolder() {
-  if (const std::string runtime = Absolute("XDG_RUNTIME_DIR"); !runtime.empty())
-    return runtime + "/servo-programmer";
+  // Every program of this user must find the same folder, whatever its
+  // session has set: a terminal over ssh may lack XDG_RUNTIME_DIR while the
+  // desktop has it, so the folder systemd makes for the user comes next. A
+  // runtime folder that is not ours (sudo -E) is passed over, or we would
+  // leave a folder there that its owner could not use.
+  const std::string uid = std::to_string(geteuid());
+  for (const std::string& runtime : {Absolute("XDG_RUNTIME_DIR"), "/run/user/" + uid})
+    if (OwnFolder(runtime)) return runtime + "/servo-programmer";
   // A shared temporary folder: the uid in the name keeps users apart, and
   // Take checks that the folder found there really is this user's.
   std::string temp = Absolute("TMPDIR");
   if (temp.empty()) temp = "/tmp";
-  return temp + "/servo-programmer-" + std::to_string(geteuid());
+  return temp + "/servo-programmer-" + uid;
 }
 
 AdapterLock::AdapterLock(std::string folder)

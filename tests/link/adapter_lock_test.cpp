@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "link/adapter_lock.h"
 
@@ -138,21 +140,56 @@ TEST_F(AdapterLockTest, AFolderOfAnotherUserIsRefused) {
       << lock.Error();
 }
 
-TEST(AdapterLockFolder, TheUsersRuntimeFolderElseAPrivateOneInTheTemporaryFolder) {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::string savedRuntime = runtime ? runtime : "";
-  const char* temp = std::getenv("TMPDIR");
-  const std::string savedTemp = temp ? temp : "";
-  setenv("XDG_RUNTIME_DIR", "/run/user/4242", 1);
-  EXPECT_EQ(AdapterLock::DefaultFolder(), "/run/user/4242/servo-programmer");
+// Every program of the user must pick the same folder, and only one of its
+// own.
+class DefaultFolder : public AdapterLockTest {
+ protected:
+  void SetUp() override {
+    AdapterLockTest::SetUp();
+    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"})
+      if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
+  }
+  void TearDown() override {
+    unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("TMPDIR");
+    for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+  }
+  // What is left when the session names no runtime folder of ours.
+  static std::string Fallback(const std::string& temp) {
+    const std::string uid = std::to_string(geteuid());
+    struct stat info {};
+    const std::string systemd = "/run/user/" + uid;
+    if (stat(systemd.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid())
+      return systemd + "/servo-programmer";
+    return temp + "/servo-programmer-" + uid;
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_F(DefaultFolder, TheSessionsRuntimeFolder) {
+  setenv("XDG_RUNTIME_DIR", folder.path.c_str(), 1);
+  EXPECT_EQ(AdapterLock::DefaultFolder(), folder.path + "/servo-programmer");
+}
+
+TEST_F(DefaultFolder, ElseTheUsersOwnOrAPrivateOneInTheTemporaryFolder) {
   setenv("XDG_RUNTIME_DIR", "relative/is/ignored", 1);
   setenv("TMPDIR", "/var/tmp", 1);
-  EXPECT_EQ(AdapterLock::DefaultFolder(), "/var/tmp/servo-programmer-" + std::to_string(geteuid()));
+  EXPECT_EQ(AdapterLock::DefaultFolder(), Fallback("/var/tmp"));
+  setenv("XDG_RUNTIME_DIR", (folder.path + "/missing").c_str(), 1);
   unsetenv("TMPDIR");
-  unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(AdapterLock::DefaultFolder(), "/tmp/servo-programmer-" + std::to_string(geteuid()));
-  if (runtime) setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
-  if (temp) setenv("TMPDIR", savedTemp.c_str(), 1);
+  EXPECT_EQ(AdapterLock::DefaultFolder(), Fallback("/tmp"));
+}
+
+TEST_F(DefaultFolder, NotARuntimeFolderOfAnotherUser) {
+  // sudo -E keeps the user's XDG_RUNTIME_DIR for root.
+  const std::string theirs = folder.path + "/theirs";
+  ASSERT_EQ(mkdir(theirs.c_str(), 0700), 0);
+  if (chown(theirs.c_str(), geteuid() + 1, static_cast<gid_t>(-1)) != 0)
+    GTEST_SKIP() << "only root may give a folder away";
+  setenv("XDG_RUNTIME_DIR", theirs.c_str(), 1);
+  EXPECT_EQ(AdapterLock::DefaultFolder(), Fallback("/tmp"));
 }
 
 // Another program holds the lock: a real process, killed without a chance
