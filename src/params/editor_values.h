@@ -19,6 +19,8 @@ enum class LostSignalAction { Release = 0, KeepPosition = 1, GoNeutral = 2 };
 struct OverloadLevel {
   double pwmPercent = 0.0;
   double seconds = 0.0;
+
+  friend bool operator==(const OverloadLevel&, const OverloadLevel&) = default;
 };
 
 inline constexpr int kOverloadLevelCount = 3;

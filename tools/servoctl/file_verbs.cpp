@@ -28,7 +28,14 @@ int RunShow(const Invocation& in) {
   if (in.json) {
     QJsonObject settings;
     for (const Field& f : fields) settings[QString::fromStdString(f.key)] = FieldJson(f);
-    PrintJson(QJsonObject{{"file", in.files[0]}, {"kind", in.fileKind}, {"settings", settings}});
+    // The whole block travels as hex too, so that import gives back every
+    // byte, also those no setting owns.
+    const QByteArray raw(reinterpret_cast<const char*>(block->data()),
+                         static_cast<qsizetype>(block->size()));
+    PrintJson(QJsonObject{{"file", in.files[0]},
+                          {"kind", in.fileKind},
+                          {"settings", settings},
+                          {"bytes", QString::fromLatin1(raw.toHex())}});
     return kExitOk;
   }
   std::size_t width = 0;

@@ -12,6 +12,10 @@ struct Invocation {
   bool json = false;
   bool yes = false;
   int fileKind = 3;  // show and diff: how to read a file's block
+  bool kindGiven = false;  // --kind was on the command line
+  QString base;            // import: the bytes a partial JSON does not carry
+  QString output;          // set: where to write, else over the file itself
+  QStringList settings;    // set: KEY=VALUE
 };
 
 // Writes the file's editor fields over the identified servo's own block with
@@ -27,4 +31,6 @@ int RunDefaults(const Invocation& in);
 int RunBatch(const Invocation& in);
 int RunShow(const Invocation& in);
 int RunDiff(const Invocation& in);
+int RunImport(const Invocation& in);
+int RunSet(const Invocation& in);
 int RunUpdate(const Invocation& in);

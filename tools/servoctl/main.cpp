@@ -16,7 +16,7 @@ namespace {
 struct Verb {
   const char* name;
   const char* args;  // shown in the usage line
-  int files;         // file arguments it takes
+  int files;         // file arguments it takes; -1: one, then KEY=VALUE...
   const char* summary;
   const char* details;
   int (*run)(const Invocation&);
@@ -61,6 +61,31 @@ const Verb kVerbs[] = {
      "set the same values and 1 when they differ, as diff does. --kind as for\n"
      "show. --json for JSON.",
      RunDiff},
+    {"import", "FILE.json OUT.svo", 2, "Make a settings file from JSON.",
+     "Reads settings in the JSON that 'show --json' prints and writes them as\n"
+     "OUT.svo. That JSON carries the whole block in \"bytes\", so show --json\n"
+     "followed by import gives back the same 95 bytes. A JSON of your own may\n"
+     "hold only some settings, each as its bare value ({\"settings\": {\"angle\":\n"
+     "100, \"soft_start\": true}}); without \"bytes\" the other bytes come from\n"
+     "--base FILE.svo, which is then required. The kind is the JSON's \"kind\",\n"
+     "else --kind. Unknown keys, values of the wrong type and values out of\n"
+     "range are refused, naming the key and the range; files over 64 KiB are\n"
+     "refused unread. When no value differs from the base, OUT.svo is the base\n"
+     "byte for byte; else the settings are written as the window's Save writes\n"
+     "them.",
+     RunImport},
+    {"set", "FILE.svo KEY=VALUE...", -1, "Change settings in a settings file.",
+     "Sets each KEY (the keys of 'show --json': angle, neutral, damping,\n"
+     "pwm_power, sensitivity, signal_mode, pulse_range, soft_start, inversion,\n"
+     "lost_signal, overload_protection, level1_time ... level3_pwm; for --kind 4\n"
+     "pwm_power, proptl, inversion) to VALUE and writes the file, replacing it\n"
+     "only once all is written; -o OUT.svo writes there instead. Switches take\n"
+     "on or off, percentages and seconds take numbers (pwm_power=60), words\n"
+     "take the window's words (signal_mode='Narrow Band'). A value out of range\n"
+     "is refused with the range. The bytes are those the window writes for the\n"
+     "same values; a changed signal mode rescales the angle as the window does,\n"
+     "unless angle is given too.",
+     RunSet},
     {"batch", "FILE.svo", 1, "Write one settings file to a line of servos.",
      "Waits for a servo, writes and verifies FILE.svo, says \"done, next\", waits\n"
      "for the servo to be taken out and the next one put in. Ctrl-C ends the run\n"
@@ -98,7 +123,10 @@ void AddOptions(QCommandLineParser& parser) {
       {"json", "Print the result as JSON (list, info, show, diff, batch)."},
       {"wait", "Wait at most SECONDS for a servo (default 5).", "SECONDS", "5"},
       {"yes", "Do not ask; answer yes (defaults, update)."},
-      {"kind", "Read files as settings of a kind-3 or kind-4 servo (show, diff).", "KIND", "3"},
+      {"kind", "Read files as settings of a kind-3 or kind-4 servo (show, diff, import, set).",
+       "KIND", "3"},
+      {"base", "Import: the settings file that gives the bytes a JSON does not.", "FILE"},
+      {{"o", "output"}, "Set: write the result to FILE instead of over the input.", "FILE"},
       {"verbose", "Also print the program's status log lines on standard error."},
       {"sim", "Run against the simulated adapter instead of real hardware."},
       {"sim-kind", "Simulated servo's kind: 2, 3 or 4 (default 3).", "KIND", "3"},
@@ -183,7 +211,12 @@ int main(int argc, char** argv) try {
   Invocation in;
   in.command = positional[0];
   in.files = positional.mid(1);
-  if (in.files.size() != verb->files)
+  if (verb->files < 0) {
+    if (in.files.isEmpty())
+      return UsageError(std::string(verb->name) + " takes a file argument: " + verb->args);
+    in.settings = in.files.mid(1);
+    in.files = in.files.mid(0, 1);
+  } else if (in.files.size() != verb->files)
     return UsageError(std::string(verb->name) + " takes " + std::to_string(verb->files) +
                       " file argument" + (verb->files == 1 ? "" : "s") + ": " + verb->args);
   in.json = parser.isSet("json");
@@ -192,6 +225,11 @@ int main(int argc, char** argv) try {
   if (!ToInt(parser.value("wait"), 0, 86400, in.session.waitSeconds))
     return UsageError("--wait takes whole seconds from 0 to 86400");
   if (!ToInt(parser.value("kind"), 3, 4, in.fileKind)) return UsageError("--kind is 3 or 4");
+  in.kindGiven = parser.isSet("kind");
+  in.base = parser.value("base");
+  in.output = parser.value("output");
+  if (!in.base.isEmpty() && in.command != "import") return UsageError("--base is for import");
+  if (!in.output.isEmpty() && in.command != "set") return UsageError("--output is for set");
 
   if (parser.isSet("sim")) {
     SimSetup sim;
