@@ -87,6 +87,6 @@ Report SimAdapter::Answer(const Report& report) {
     }
     default:
       // The firmware update's commands belong to the servo's boot loader.
-      return servo_.BootLoader().Answer(report);
+      return servo_.AnswerBoot(report);
   }
 }

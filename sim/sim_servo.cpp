@@ -38,6 +38,17 @@ void SimServo::SetKind(int kind) {
   block_ = factory;
 }
 
+Report SimServo::AnswerBoot(const Report& command) {
+  const int exits = bootLoader_.BootExits();
+  Report answer = bootLoader_.Answer(command);
+  if (bootLoader_.BootExits() == exits || bootLoader_.RecordCount() == 0) return answer;
+  if (kindAfterUpdate_ != 0 && kindAfterUpdate_ != kind_)
+    SetKind(kindAfterUpdate_);
+  else if (resetOnUpdate_)
+    block_ = factory_;
+  return answer;
+}
+
 std::array<std::uint8_t, 4> SimServo::IdentifyData() const {
   return {typeByte_, version_[0], version_[1], version_[2]};
 }

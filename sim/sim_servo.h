@@ -80,6 +80,14 @@ class SimServo {
 
   SimBootLoader& BootLoader() { return bootLoader_; }
 
+  // What a finished firmware update (a guarded BootExit after records were
+  // written) does to the servo: by default nothing; it may take its factory
+  // block, as some servos do, or come back as a servo of another kind.
+  void SetResetOnUpdate(bool reset) { resetOnUpdate_ = reset; }
+  void SetKindAfterUpdate(int kind) { kindAfterUpdate_ = kind; }
+  // The boot loader's answer to a command of the update, with those effects.
+  Report AnswerBoot(const Report& command);
+
  private:
   int kind_;
   std::uint8_t typeByte_;
@@ -89,4 +97,6 @@ class SimServo {
   std::uint8_t restoreAnswer_ = kRestoredAnswer;
   std::array<bool, kParameterBlockSize> stuck_{};
   SimBootLoader bootLoader_;
+  bool resetOnUpdate_ = false;
+  int kindAfterUpdate_ = 0;  // 0: stays as it is
 };

@@ -11,6 +11,7 @@ struct Invocation {
   SessionOptions session;
   bool json = false;
   bool yes = false;
+  bool keepSettings = false;  // update: the servo's settings back after it
   int fileKind = 3;  // show and diff: how to read a file's block
   bool kindGiven = false;  // --kind was on the command line
   QString base;            // import: the bytes a partial JSON does not carry

@@ -50,7 +50,14 @@ const Verb kVerbs[] = {
      "Runs the firmware update with FILE.sfw. Shows a progress bar on a terminal\n"
      "and plain percentage lines otherwise. When the servo's model cannot be\n"
      "determined it asks on the terminal; without a terminal it refuses unless\n"
-     "--yes is given.",
+     "--yes is given.\n\n"
+     "With --keep-settings it first reads the servo's settings and saves them\n"
+     "in the current folder (servo-settings-before-update-*.svo, named on\n"
+     "standard output), then updates, waits for the servo to be found again\n"
+     "(at most --wait seconds), writes the settings the editor owns back and\n"
+     "verifies them, reporting each step; the saved file is then removed. If\n"
+     "the update fails, or the servo comes back of another kind or not at all,\n"
+     "it says so, exits 1 and leaves the saved file.",
      RunUpdate},
     {"show", "FILE.svo", 1, "Show a settings file in words and units.",
      "Prints every setting of FILE.svo as the editor shows it. --kind 3 (default)\n"
@@ -123,6 +130,8 @@ void AddOptions(QCommandLineParser& parser) {
       {"json", "Print the result as JSON (list, info, show, diff, batch)."},
       {"wait", "Wait at most SECONDS for a servo (default 5).", "SECONDS", "5"},
       {"yes", "Do not ask; answer yes (defaults, update)."},
+      {"keep-settings",
+       "Update: read the servo's settings first and write them back after the update."},
       {"kind", "Read files as settings of a kind-3 or kind-4 servo (show, diff, import, set).",
        "KIND", "3"},
       {"base", "Import: the settings file that gives the bytes a JSON does not.", "FILE"},
@@ -146,6 +155,10 @@ void AddOptions(QCommandLineParser& parser) {
        "Nth report from now, unannounced; chaos:SEED: a fifth of the answers dropped, late, "
        "garbled or preceded by a stray report, the same for the same seed. Repeatable.",
        "FAULT"},
+      {"sim-reset-on-update",
+       "The simulated servo takes its factory settings when its firmware is updated."},
+      {"sim-kind-after-update",
+       "The simulated servo comes back from a firmware update as a servo of this kind.", "KIND"},
       {"sim-servos", "Batch: how many servos come down the simulated line.", "N", "1"},
       {"sim-fail-servo", "Batch: the Nth simulated servo refuses writes. Repeatable.", "N"},
   });
@@ -226,6 +239,8 @@ int main(int argc, char** argv) try {
     return UsageError("--wait takes whole seconds from 0 to 86400");
   if (!ToInt(parser.value("kind"), 3, 4, in.fileKind)) return UsageError("--kind is 3 or 4");
   in.kindGiven = parser.isSet("kind");
+  in.keepSettings = parser.isSet("keep-settings");
+  if (in.keepSettings && in.command != "update") return UsageError("--keep-settings is for update");
   in.base = parser.value("base");
   in.output = parser.value("output");
   if (!in.base.isEmpty() && in.command != "import") return UsageError("--base is for import");
@@ -248,6 +263,10 @@ int main(int argc, char** argv) try {
         return UsageError("--sim-fault: cannot make sense of '" + fault.toStdString() + "'");
       sim.faults.push_back(fault.toStdString());
     }
+    sim.resetOnUpdate = parser.isSet("sim-reset-on-update");
+    if (parser.isSet("sim-kind-after-update") &&
+        !ToInt(parser.value("sim-kind-after-update"), 2, 4, sim.kindAfterUpdate))
+      return UsageError("--sim-kind-after-update is 2, 3 or 4");
     if (!ToInt(parser.value("sim-servos"), 1, 10000, sim.servos))
       return UsageError("--sim-servos takes a number from 1 to 10000");
     for (const QString& n : parser.values("sim-fail-servo")) {
@@ -259,7 +278,7 @@ int main(int argc, char** argv) try {
   } else {
     for (const char* option : {"sim-kind", "sim-block", "sim-no-adapter", "sim-no-servo",
                                "sim-refuse-open", "sim-product", "sim-fault", "sim-servos",
-                               "sim-fail-servo"})
+                               "sim-fail-servo", "sim-reset-on-update", "sim-kind-after-update"})
       if (parser.isSet(option))
         return UsageError(std::string("--") + option + " needs --sim");
   }

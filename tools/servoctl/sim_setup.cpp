@@ -72,6 +72,8 @@ void SimRig::PlugServo(int number) {
   servoNumber_ = number;
   SimServo servo(setup_.kind);
   if (setup_.block) servo.SetBlock(*setup_.block);
+  servo.SetResetOnUpdate(setup_.resetOnUpdate);
+  servo.SetKindAfterUpdate(setup_.kindAfterUpdate);
   adapter_.PlugServo(servo);
   adapter_.Faults().Clear();
   ArmFaults();

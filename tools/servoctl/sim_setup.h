@@ -24,6 +24,8 @@ struct SimSetup {
   // silent, fail-write, fail-read, bad-status, stuck-byte:OFFSET; and
   // in-use (another program holds the adapter, so it may not be opened).
   std::vector<std::string> faults;
+  bool resetOnUpdate = false;            // a firmware update leaves the factory block
+  int kindAfterUpdate = 0;               // a firmware update makes it this kind (0: same)
   int servos = 1;                        // batch: servos that come down the line
   std::vector<int> failingServos;        // batch: which of them (from 1) fail
 };

@@ -9,6 +9,7 @@
 #include "firmware/firmware_update.h"
 #include "firmware/image_check.h"
 #include "invocation.h"
+#include "keep_settings.h"
 #include "output.h"
 
 namespace {
@@ -109,6 +110,13 @@ int RunUpdate(const Invocation& in) {
   // As in the window, the poll has looked for the servo before the update
   // starts: its kind and name decide whether the model must be asked for.
   session.servo->poll.tmr1Timer();
+  KeptSettings kept;
+  if (in.keepSettings)
+    if (std::string why = SaveSettingsBeforeUpdate(session, kept); !why.empty()) return Fail(why);
+  // From here on, every way out says where the kept settings are.
+  const auto fail = [&in, &kept](const std::string& why) {
+    return in.keepSettings ? KeptAfterFailure(kept, why) : Fail(why);
+  };
 
   TXAes xs1;
   // UTF-8 on every platform, as the cipher takes its paths.
@@ -121,10 +129,10 @@ int RunUpdate(const Invocation& in) {
 
   if (outcome.Succeeded()) {
     PrintLine("firmware updated from " + in.files[0].toStdString());
-    return kExitOk;
+    return in.keepSettings ? RestoreSettingsAfterUpdate(session, kept) : kExitOk;
   }
   if (outcome.step == Step::Confirmation && ui.refusedQuestion)
-    return Fail("the servo's model cannot be determined; without a terminal to ask, --yes is "
+    return fail("the servo's model cannot be determined; without a terminal to ask, --yes is "
                 "needed to update anyway");
   // The update's own lines say what went wrong; the progress line does not.
   std::string why;
@@ -138,5 +146,5 @@ int RunUpdate(const Invocation& in) {
     why = "the firmware file's header line has no model marker";
   if (why.empty())
     why = std::string("the update ended at its step ") + StepName(outcome.step);
-  return Fail(why);
+  return fail(why);
 }
