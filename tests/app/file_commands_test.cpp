@@ -1,8 +1,10 @@
 // Open and Save of configuration files, with the dialogs stood in for.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <QApplication>
 #include <QCheckBox>
@@ -237,6 +239,8 @@ TEST_F(FileCommands, LevelsTypedWithoutEnterAreSaved) {
   EXPECT_TRUE(errors.isEmpty());
 }
 
+#ifndef _WIN32
+// Unix users and permissions: not on Windows.
 // The effective user id, handed back when the scope ends.
 class EffectiveUser {
  public:
@@ -292,5 +296,7 @@ TEST_F(FileCommands, SaveOverAWritableFileInAFolderThatTakesNoNewFile) {
   EXPECT_EQ(static_cast<std::uint8_t>(saved[Angle1]), 123);
   EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"servo.svo"});
 }
+
+#endif  // _WIN32
 
 }  // namespace
