@@ -77,9 +77,11 @@ done
 for size in 16 24 32 48 64 128 256; do
   data_files+=("usr/share/icons/hicolor/${size}x${size}/apps/servo-programmer.png")
 done
-if [ -f "$src/docs/servoctl.1" ]; then
-  data_files+=(usr/share/man/man1/servoctl.1.gz)
-fi
+manual_pages=()
+for page in servo-programmer servo-programmer-demo servoctl sfwtool; do
+  [ -f "$src/docs/$page.1" ] && manual_pages+=("usr/share/man/man1/$page.1.gz")
+done
+data_files+=("${manual_pages[@]}" usr/share/bash-completion/completions/servoctl)
 
 for f in "${executables[@]}"; do
   [ -f "$root/$f" ] || { fail "missing $f"; continue; }
@@ -96,9 +98,18 @@ for size in 16 48 256; do
   [ -f "$png" ] && ! file -b "$png" | grep -q "PNG image data, $size x $size" &&
     fail "the ${size}x${size} icon is $(file -b "$png")"
 done
-for gz in "$doc/changelog.Debian.gz" usr/share/man/man1/servoctl.1.gz; do
+for gz in "$doc/changelog.Debian.gz" "${manual_pages[@]}"; do
   [ -f "$root/$gz" ] && ! gzip -t "$root/$gz" && fail "$gz is not a valid gzip file"
 done
+
+# The completion loads in bash and offers set's keys.
+completion=$root/usr/share/bash-completion/completions/servoctl
+if [ -f "$completion" ] && [ -f /usr/share/bash-completion/bash_completion ]; then
+  offered=$(bash -c 'source /usr/share/bash-completion/bash_completion; source "$1"
+    COMP_WORDS=(servoctl set a.svo lev); COMP_CWORD=3; COMP_LINE="servoctl set a.svo lev"
+    COMP_POINT=${#COMP_LINE}; _servoctl 2>/dev/null; echo "${COMPREPLY[*]}"' _ "$completion")
+  [[ $offered == *level1_pwm=* ]] || fail "the bash completion does not offer set's keys: '$offered'"
+fi
 
 # Nothing outside /usr, nothing unexpected in it, and every directory 755.
 expected=$(printf '%s\n' "${executables[@]}" "${data_files[@]}" | sort)
