@@ -70,16 +70,20 @@ TEST(Demo, TheReadmesFirmwareWalkThroughEndsInSuccess) {
 }
 
 // The Simulator's quick replug: the program learns of it only from the
-// next exchange that fails, says the adapter was removed, and takes it
-// again within a second; the servo is found again.
+// next exchange that fails, counts the adapter as removed, and takes it
+// again within a second (opening it anew); the servo is found again. The
+// removal's line may be gone by then: the new attach starts the log afresh.
 TEST(Demo, AQuickReplugIsSeenAndTheAdapterTakenAgain) {
   DemoSession demo;
   ASSERT_TRUE(StartAndFindServo(demo)) << Memo(demo).join('\n').toStdString();
+  const int opens = demo.devices.adapter.OpenCount();
+  ASSERT_TRUE(demo.simulator.replugQuickly->isEnabled());
   demo.simulator.replugQuickly->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Memo(demo).contains("Adapter remove!"); }, kWaitMs))
-      << Memo(demo).join('\n').toStdString();
-  // Attached anew (the log starts again), then the servo found.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Memo(demo).last() == "Servo plug-in!"; }, kWaitMs))
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return demo.devices.adapter.OpenCount() > opens && Memo(demo).last() == "Servo plug-in!";
+      },
+      kWaitMs))
       << Memo(demo).join('\n').toStdString();
   EXPECT_EQ(Memo(demo).first().toStdString(), "Info:USB Servo Programmer");
   EXPECT_TRUE(demo.form.link.AdapterReady);
