@@ -24,7 +24,8 @@ double StatusMiB(const char* field) {
   QFile status("/proc/self/status");
   if (!status.open(QIODevice::ReadOnly)) return 0;
   for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ')[0].toDouble() / 1024;
+    if (line.startsWith(field))
+      return line.mid(qstrlen(field)).trimmed().split(' ')[0].toDouble() / 1024;
   return 0;
 }
 
@@ -45,7 +46,8 @@ int main(int argc, char** argv) {
   total.start();
   Phase("process start to main", [] {});
   std::unique_ptr<ServoApplication> app;
-  Phase("application (Fusion style, icon)", [&] { app = std::make_unique<ServoApplication>(argc, argv); });
+  Phase("application (Fusion style, icon)",
+        [&] { app = std::make_unique<ServoApplication>(argc, argv); });
   Phase("program icon again (cached?)", [] { ProgramIcon(); });
   Phase("window font", [] { UiFont(11, false); });
   Phase("style sheet text", [] { MainWindowStyleSheet(); });
@@ -53,7 +55,8 @@ int main(int argc, char** argv) {
   Phase("window (controls, artwork, device set-up)", [&] { form = std::make_unique<TForm1>(); });
   Phase("show until exposed", [&] {
     form->show();
-    while (!form->windowHandle() || !form->windowHandle()->isExposed()) QApplication::processEvents();
+    while (!form->windowHandle() || !form->windowHandle()->isExposed())
+      QApplication::processEvents();
   });
   Phase("first events (adapter scan)", [] { QApplication::processEvents(); });
   std::unique_ptr<TForm1> second;

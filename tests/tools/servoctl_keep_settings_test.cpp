@@ -77,11 +77,12 @@ TEST_F(KeepSettings, WritesTheSettingsBackAndRemovesTheFile) {
   for (const Restored& c : cases) {
     const ServoctlResult run = Update(c.sim);
     EXPECT_EQ(run.status, 0) << c.name << ": " << run.err.toStdString();
-    for (const char* step : {"saved the settings of SIM K3 (kind 3) in ", "firmware updated from ",
-                             "waiting for the servo to be found again\n",
-                             "found SIM K3 again (kind 3)\n", c.changed,
-                             "wrote the kept settings back: verified\n", "removed "})
-      EXPECT_TRUE(run.out.contains(step)) << c.name << ": " << step << "\n" << run.out.toStdString();
+    for (const char* step :
+         {"saved the settings of SIM K3 (kind 3) in ", "firmware updated from ",
+          "waiting for the servo to be found again\n", "found SIM K3 again (kind 3)\n", c.changed,
+          "wrote the kept settings back: verified\n", "removed "})
+      EXPECT_TRUE(run.out.contains(step)) << c.name << ": " << step << "\n"
+                                          << run.out.toStdString();
     EXPECT_TRUE(Kept().isEmpty()) << c.name;
   }
 }
@@ -95,11 +96,15 @@ struct Left {
 
 TEST_F(KeepSettings, LeavesTheSettingsInTheFileItNames) {
   const Left cases[] = {
-      {"servo back as another kind", {"--sim-kind-after-update", "4"},
+      {"servo back as another kind",
+       {"--sim-kind-after-update", "4"},
        "the servo came back as a kind-4 servo, not kind 3: its settings were not written back; "
-       "the servo's settings are kept in ", true},
-      {"update failing", {"--sim-fault", "bad-status:130"},
-       "; the settings were not written back; the servo's settings are kept in ", false},
+       "the servo's settings are kept in ",
+       true},
+      {"update failing",
+       {"--sim-fault", "bad-status:130"},
+       "; the settings were not written back; the servo's settings are kept in ",
+       false},
   };
   for (const Left& c : cases) {
     const ServoctlResult run = Update(c.sim);
@@ -117,9 +122,11 @@ TEST_F(KeepSettings, LeavesTheSettingsInTheFileItNames) {
 }
 
 TEST_F(KeepSettings, RefusesAServoWithoutSettingsBeforeTheUpdate) {
-  const ServoctlResult run = Servoctl({"--sim", "--sim-kind", "2", "update", "--keep-settings", SAMPLE_SFW_PATH});
+  const ServoctlResult run =
+      Servoctl({"--sim", "--sim-kind", "2", "update", "--keep-settings", SAMPLE_SFW_PATH});
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(run.err.contains("a servo of kind 2 has no settings to keep")) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("a servo of kind 2 has no settings to keep"))
+      << run.err.toStdString();
   EXPECT_FALSE(run.out.contains("firmware updated"));
   EXPECT_TRUE(Kept().isEmpty());
   EXPECT_EQ(Servoctl({"--keep-settings", "show", "servo.svo"}).status, 2);

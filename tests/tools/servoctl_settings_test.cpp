@@ -2,14 +2,14 @@
 // byte, a partial JSON needs --base, hostile or wrong JSON is refused with
 // the key, and set writes the file whole or not at all.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <random>
-#include <unistd.h>
-#include <sys/stat.h>
 
 #include "servoctl_runner.h"
 
@@ -70,7 +70,8 @@ TEST_F(Settings, ShowJsonThenImportGivesTheSameBytes) {
 
 TEST_F(Settings, ImportOfAChangedSettingChangesItsBytes) {
   Write(P("a.svo"), KnownBlock());
-  QJsonObject json = QJsonDocument::fromJson(RunServoctl({"show", "--json", P("a.svo")}).out.toUtf8()).object();
+  QJsonObject json =
+      QJsonDocument::fromJson(RunServoctl({"show", "--json", P("a.svo")}).out.toUtf8()).object();
   QJsonObject settings = json["settings"].toObject();
   QJsonObject angle = settings["angle"].toObject();
   angle["value"] = 77;
@@ -91,7 +92,8 @@ TEST_F(Settings, PartialJsonTakesTheOtherBytesFromBase) {
 
   ServoctlRun run = RunServoctl({"import", P("part.json"), P("out.svo")});
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(run.err.contains("has no \"bytes\"") && run.err.contains("--base")) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("has no \"bytes\"") && run.err.contains("--base"))
+      << run.err.toStdString();
   EXPECT_FALSE(QFile::exists(P("out.svo")));
 
   run = RunServoctl({"import", "--base", P("base.svo"), P("part.json"), P("out.svo")});
@@ -101,7 +103,8 @@ TEST_F(Settings, PartialJsonTakesTheOtherBytesFromBase) {
   EXPECT_EQ(out[37] & 0x10, 0x10);
   EXPECT_EQ(out.mid(64), base.mid(64));  // name and the bytes no setting owns
   const ServoctlRun diff = RunServoctl({"diff", P("base.svo"), P("out.svo")});
-  EXPECT_EQ(diff.out.toStdString(), "Servo Angle: " + std::to_string(quint8(base[4])) + " -> 100\nSoft Start: Off -> On\n");
+  EXPECT_EQ(diff.out.toStdString(),
+            "Servo Angle: " + std::to_string(quint8(base[4])) + " -> 100\nSoft Start: Off -> On\n");
 }
 
 struct Refusal {
@@ -116,21 +119,29 @@ TEST_F(Settings, ImportRefusesWhatIsNotSettings) {
       {"not an object", "[1, 2]", "expected a JSON object"},
       {"unknown top key", R"({"settings": {}, "colour": 1})", "unknown key 'colour'"},
       {"unknown setting", R"({"settings": {"speed": 1}})", "unknown setting 'speed'"},
-      {"unknown field key", R"({"settings": {"angle": {"value": 1, "min": 0}}})", "unknown key 'min' in setting angle"},
+      {"unknown field key", R"({"settings": {"angle": {"value": 1, "min": 0}}})",
+       "unknown key 'min' in setting angle"},
       {"field without value", R"({"settings": {"angle": {"text": "1"}}})", "angle: no \"value\""},
-      {"string for a number", R"({"settings": {"angle": "100"}})", "angle: expected a number, got a string"},
-      {"number for a switch", R"({"settings": {"inversion": 1}})", "inversion: expected true or false, got a number"},
-      {"null", R"({"settings": {"angle": null}})", "angle: expected true or false, a number or a string, got null"},
-      {"out of range", R"({"settings": {"damping": 1000}})", "damping: 1000 is out of range 50 to 600"},
+      {"string for a number", R"({"settings": {"angle": "100"}})",
+       "angle: expected a number, got a string"},
+      {"number for a switch", R"({"settings": {"inversion": 1}})",
+       "inversion: expected true or false, got a number"},
+      {"null", R"({"settings": {"angle": null}})",
+       "angle: expected true or false, a number or a string, got null"},
+      {"out of range", R"({"settings": {"damping": 1000}})",
+       "damping: 1000 is out of range 50 to 600"},
       {"kind 2", R"({"kind": 2, "settings": {}})", "kind: expected 3 or 4"},
-      {"kind-4 key on kind 3", R"({"kind": 3, "settings": {"proptl": 5}})", "unknown setting 'proptl'"},
-      {"settings not an object", R"({"settings": [1]})", "settings: expected an object, got an array"},
+      {"kind-4 key on kind 3", R"({"kind": 3, "settings": {"proptl": 5}})",
+       "unknown setting 'proptl'"},
+      {"settings not an object", R"({"settings": [1]})",
+       "settings: expected an object, got an array"},
       {"file not a string", R"({"file": 1, "settings": {}})", "file: expected a string"},
   };
   Write(P("base.svo"), KnownBlock());
   for (const Refusal& c : cases) {
     Write(P("x.json"), c.json);
-    const ServoctlRun run = RunServoctl({"import", "--base", P("base.svo"), P("x.json"), P("out.svo")});
+    const ServoctlRun run =
+        RunServoctl({"import", "--base", P("base.svo"), P("x.json"), P("out.svo")});
     EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_TRUE(run.err.contains(c.err)) << c.name << ": " << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(P("out.svo"))) << c.name;
@@ -138,7 +149,8 @@ TEST_F(Settings, ImportRefusesWhatIsNotSettings) {
   // Own bytes that are not a block, and own bytes with --base as well.
   Write(P("x.json"), R"({"bytes": "00ff", "settings": {}})");
   ServoctlRun run = RunServoctl({"import", P("x.json"), P("out.svo")});
-  EXPECT_TRUE(run.err.contains("bytes: expected the block's 95 bytes as 190 hex digits")) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("bytes: expected the block's 95 bytes as 190 hex digits"))
+      << run.err.toStdString();
   Write(P("x.json"), "{\"bytes\": \"" + KnownBlock().toHex() + "\"}");
   run = RunServoctl({"import", "--base", P("base.svo"), P("x.json"), P("out.svo")});
   EXPECT_TRUE(run.err.contains("carries its own bytes")) << run.err.toStdString();
@@ -154,15 +166,16 @@ TEST_F(Settings, ImportRefusesALargeFileUnparsed) {
   QByteArray big = R"({"settings": {}, "file": ")" + QByteArray(70 * 1024, 'x') + "\"}";
   Write(P("big.json"), big);
   Write(P("base.svo"), KnownBlock());
-  const ServoctlRun run = RunServoctl({"import", "--base", P("base.svo"), P("big.json"), P("out.svo")});
+  const ServoctlRun run =
+      RunServoctl({"import", "--base", P("base.svo"), P("big.json"), P("out.svo")});
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.err.contains("is too large for settings: over 64 KiB")) << run.err.toStdString();
 }
 
 TEST_F(Settings, SetChangesTheSettingsByKey) {
   Write(P("a.svo"), KnownBlock());
-  ServoctlRun run = RunServoctl({"set", P("a.svo"), "angle=100", "level1_pwm=60", "soft_start=on",
-                                 "-o", P("b.svo")});
+  ServoctlRun run = RunServoctl(
+      {"set", P("a.svo"), "angle=100", "level1_pwm=60", "soft_start=on", "-o", P("b.svo")});
   ASSERT_EQ(run.status, 0) << run.err.toStdString();
   EXPECT_EQ(Read(P("a.svo")), KnownBlock());  // -o leaves the input alone
   const QByteArray b = Read(P("b.svo"));
@@ -188,9 +201,15 @@ TEST_F(Settings, SetRefusesAndLeavesTheFileAsItWas) {
     const char* err;
   } cases[] = {
       {"out of range", {"angle=300"}, 1, "angle: 300 is out of range 1 to 255"},
-      {"power out of range", {"pwm_power=20"}, 1, "pwm_power: 20 % is out of range 39.2 to 100.0 %"},
+      {"power out of range",
+       {"pwm_power=20"},
+       1,
+       "pwm_power: 20 % is out of range 39.2 to 100.0 %"},
       {"unknown key", {"speed=3"}, 1, "unknown setting 'speed'"},
-      {"one bad of several", {"angle=10", "damping=10"}, 1, "damping: 10 is out of range 50 to 600"},
+      {"one bad of several",
+       {"angle=10", "damping=10"},
+       1,
+       "damping: 10 is out of range 50 to 600"},
       {"not KEY=VALUE", {"angle"}, 2, "'angle' is not KEY=VALUE"},
       {"nothing to set", {}, 2, "set takes one KEY=VALUE or more"},
   };

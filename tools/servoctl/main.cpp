@@ -115,8 +115,8 @@ QString GeneralHelp() {
       "Programs digital RC servos through the USB programming adapter.\n\n"
       "Commands:\n";
   for (const Verb& v : kVerbs)
-    text += QString("  %1 %2\n").arg(QString(v.name) + " " + v.args, -22).arg(v.summary);
-  text += QString("  %1 %2\n").arg("help [COMMAND]", -22).arg(kHelpSummary);
+    text += QString("  %1 %2\n").arg(QString(v.name) + " " + v.args, -26).arg(v.summary);
+  text += QString("  %1 %2\n").arg("help [COMMAND]", -26).arg(kHelpSummary);
   text +=
       "\n'servoctl help COMMAND' or 'servoctl COMMAND --help' tells more.\n\n"
       "Exit status: 0 done, 1 failed (one line on standard error says why),\n"

@@ -33,11 +33,13 @@ int RunImport(const Invocation& in) {
     if (!base) return Fail(error);
   }
   if (std::string why = CheckBlockFileOutput(in.files[1]); !why.empty()) return Fail(why);
-  const std::optional<int> kindOption = in.kindGiven ? std::optional<int>(in.fileKind) : std::nullopt;
+  const std::optional<int> kindOption =
+      in.kindGiven ? std::optional<int>(in.fileKind) : std::nullopt;
   const std::optional<ImportedSettings> imported =
       ImportSettingsJson(in.files[0], base, kindOption, error);
   if (!imported) return Fail(error);
-  if (std::string why = WriteBlockFile(in.files[1], imported->block); !why.empty()) return Fail(why);
+  if (std::string why = WriteBlockFile(in.files[1], imported->block); !why.empty())
+    return Fail(why);
   PrintLine(Written(in.files[1], imported->kind, imported->base, imported->block));
   return kExitOk;
 }
@@ -50,10 +52,9 @@ int RunSet(const Invocation& in) {
   std::vector<SettingChange> changes;
   for (const QString& setting : in.settings) {
     const qsizetype equals = setting.indexOf('=');
-    if (equals <= 0)
-      return UsageError("set: '" + setting.toStdString() + "' is not KEY=VALUE");
-    changes.push_back({setting.left(equals).toStdString(),
-                       setting.mid(equals + 1).toStdString(), true});
+    if (equals <= 0) return UsageError("set: '" + setting.toStdString() + "' is not KEY=VALUE");
+    changes.push_back(
+        {setting.left(equals).toStdString(), setting.mid(equals + 1).toStdString(), true});
   }
   ParameterBlock block{};
   if (std::string why = SettingsToBlock(in.fileKind, *file, changes, block); !why.empty())

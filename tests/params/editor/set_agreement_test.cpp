@@ -42,7 +42,8 @@ ParameterBlock RandomBlock(std::mt19937& random) {
     WriteWord(block, PulseMax, kPulseMax[static_cast<std::size_t>(Uniform(random, 0, 3))]);
     block[ModeFlags] &= static_cast<std::uint8_t>(~(mode_flag::NarrowBandBit | mode_flag::SsrBit));
   }
-  if (OneIn(random, 2)) WriteWord(block, Damping0, static_cast<std::uint16_t>(Uniform(random, 0, 700)));
+  if (OneIn(random, 2))
+    WriteWord(block, Damping0, static_cast<std::uint16_t>(Uniform(random, 0, 700)));
   return block;
 }
 
@@ -105,11 +106,13 @@ std::vector<Step> RandomChanges3(std::mt19937& random, const ParameterBlock& blo
   }
   if (OneIn(random, 3)) {
     const int n = Uniform(random, -127, 127);
-    add("neutral", text(double(n), std::to_string(n)), [n](TForm1& f) { f.rztrNeutral->setValue(n); });
+    add("neutral", text(double(n), std::to_string(n)),
+        [n](TForm1& f) { f.rztrNeutral->setValue(n); });
   }
   if (OneIn(random, 3)) {
     const int n = Uniform(random, 50, 600);
-    add("damping", text(double(n), std::to_string(n)), [n](TForm1& f) { f.rztrDamping->setValue(n); });
+    add("damping", text(double(n), std::to_string(n)),
+        [n](TForm1& f) { f.rztrDamping->setValue(n); });
   }
   if (OneIn(random, 3)) {
     const int p = Uniform(random, 100, 255);
@@ -121,7 +124,8 @@ std::vector<Step> RandomChanges3(std::mt19937& random, const ParameterBlock& blo
     add("sensitivity", {"", std::string(kSensitivity[i]), true},
         [i](TForm1& f) { f.rztrSensi->setValue(i); });
   }
-  for (auto [key, box] : {std::pair{"soft_start", &TForm1::ckSoftStart}, {"inversion", &TForm1::ckInv}}) {
+  for (auto [key, box] :
+       {std::pair{"soft_start", &TForm1::ckSoftStart}, {"inversion", &TForm1::ckInv}}) {
     if (!OneIn(random, 3)) continue;
     const bool on = OneIn(random, 2);
     add(key, text(on, on ? "on" : "off"), [on, box](TForm1& f) { (f.*box)->setChecked(on); });
@@ -139,10 +143,13 @@ std::vector<Step> RandomChanges3(std::mt19937& random, const ParameterBlock& blo
         [overload](TForm1& f) { f.ckOLpro->setChecked(overload); });
   }
   if (overload) {
-    const std::array<std::pair<const char*, LevelSpinBox* TForm1::*>, 6> levels{{
-        {"level1_pwm", &TForm1::edtL1PWM}, {"level1_time", &TForm1::edtL1Time},
-        {"level2_pwm", &TForm1::edtL2PWM}, {"level2_time", &TForm1::edtL2Time},
-        {"level3_pwm", &TForm1::edtL3PWM}, {"level3_time", &TForm1::edtL3Time}}};
+    const std::array<std::pair<const char*, LevelSpinBox * TForm1::*>, 6> levels{
+        {{"level1_pwm", &TForm1::edtL1PWM},
+         {"level1_time", &TForm1::edtL1Time},
+         {"level2_pwm", &TForm1::edtL2PWM},
+         {"level2_time", &TForm1::edtL2Time},
+         {"level3_pwm", &TForm1::edtL3PWM},
+         {"level3_time", &TForm1::edtL3Time}}};
     // The window's disabled edits keep what they showed last, not the
     // block's levels; once protection is switched on, all six are given.
     for (const auto& [key, edit] : levels) {
@@ -164,8 +171,8 @@ std::vector<Step> RandomChanges4(std::mt19937& random) {
   std::vector<Step> steps;
   if (OneIn(random, 2)) {
     const int p = Uniform(random, 2, 255);
-    steps.push_back({{"pwm_power", p * 100.0 / 255.0, false},
-                     [p](TForm1& f) { f.rztr3->setValue(p); }});
+    steps.push_back(
+        {{"pwm_power", p * 100.0 / 255.0, false}, [p](TForm1& f) { f.rztr3->setValue(p); }});
   }
   if (OneIn(random, 2)) {
     const int t = Uniform(random, 0, 255);
