@@ -1,7 +1,6 @@
 // Settings JSON as servoctl import reads it: any bytes, with and without a
 // base block and a --kind. A refusal must say why; an accepted file must
-// give a block of kind 3 or 4, and a JSON that changes no value must give
-// the base back byte for byte.
+// be of kind 3 or 4, agree with the --kind given and keep the base given.
 
 #include <QString>
 #include <cstdint>
