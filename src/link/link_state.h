@@ -25,3 +25,13 @@ struct LinkState {
   Kind ServoKind = Kind::None;
   std::string ServoName;  // at most 8 characters
 };
+
+// The kind as the servo's type byte says it: 2, 3 or 4, or 0 for none.
+inline int KindNumber(LinkState::Kind kind) {
+  switch (kind) {
+    case LinkState::Kind::Kind2: return 2;
+    case LinkState::Kind::Kind3: return 3;
+    case LinkState::Kind::Kind4: return 4;
+    default: return 0;
+  }
+}

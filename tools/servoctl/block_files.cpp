@@ -4,18 +4,25 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-std::optional<ParameterBlock> ReadBlockFile(const QString& path, std::string& error) {
-  const std::string name = path.toStdString();
-  QFileInfo info(path);
+bool OpenInputFile(QFile& file, std::string& error) {
+  const std::string name = file.fileName().toStdString();
+  // A FIFO or a device would be waited on or read for ever.
+  const QFileInfo info(file.fileName());
   if (info.exists() && !info.isFile()) {
     error = "cannot read " + name + ": not a regular file";
-    return std::nullopt;
+    return false;
   }
-  QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     error = "cannot read " + name + ": " + file.errorString().toStdString();
-    return std::nullopt;
+    return false;
   }
+  return true;
+}
+
+std::optional<ParameterBlock> ReadBlockFile(const QString& path, std::string& error) {
+  const std::string name = path.toStdString();
+  QFile file(path);
+  if (!OpenInputFile(file, error)) return std::nullopt;
   // One byte more than a block tells a longer file from a block.
   const QByteArray bytes = file.read(kParameterBlockSize + 1);
   if (bytes.size() != static_cast<qsizetype>(kParameterBlockSize)) {

@@ -13,15 +13,6 @@
 
 namespace {
 
-int KindNumber(LinkState::Kind kind) {
-  switch (kind) {
-    case LinkState::Kind::Kind2: return 2;
-    case LinkState::Kind::Kind3: return 3;
-    case LinkState::Kind::Kind4: return 4;
-    default: return 0;
-  }
-}
-
 // A name no file has yet, in the current folder: the time, then a number.
 QString NewFileName() {
   const QString stem = "servo-settings-before-update-" +

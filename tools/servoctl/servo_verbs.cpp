@@ -12,15 +12,6 @@
 
 namespace {
 
-int KindNumber(LinkState::Kind kind) {
-  switch (kind) {
-    case LinkState::Kind::Kind2: return 2;
-    case LinkState::Kind::Kind3: return 3;
-    case LinkState::Kind::Kind4: return 4;
-    default: return 0;
-  }
-}
-
 std::string Stripped(const std::string& label, const char* caption) {
   const std::string prefix(caption);
   return label.rfind(prefix, 0) == 0 ? label.substr(prefix.size()) : label;

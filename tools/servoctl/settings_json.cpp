@@ -1,5 +1,7 @@
 #include "settings_json.h"
 
+#include "block_files.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -81,16 +83,8 @@ std::optional<ImportedSettings> ImportSettingsJson(const QString& path,
                                                    std::optional<int> kindOption,
                                                    std::string& error) {
   const std::string name = path.toStdString();
-  const QFileInfo info(path);
-  if (info.exists() && !info.isFile()) {
-    error = "cannot read " + name + ": not a regular file";
-    return std::nullopt;
-  }
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    error = "cannot read " + name + ": " + file.errorString().toStdString();
-    return std::nullopt;
-  }
+  if (!OpenInputFile(file, error)) return std::nullopt;
   // One byte more than allowed tells a file that is too large.
   const QByteArray text = file.read(kMaxSettingsJsonBytes + 1);
   if (text.size() > kMaxSettingsJsonBytes) {
