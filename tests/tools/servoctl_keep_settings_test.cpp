@@ -5,55 +5,33 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
-namespace {
+#include "servoctl_runner.h"
 
-struct ServoctlResult {
-  int status = -1;
-  QString out;
-  QString err;
-};
+namespace {
 
 class KeepSettings : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     // A block of our own, so that a servo reset to its factory block shows.
-    ServoctlResult made = Servoctl({"--sim", "read", "servo.svo"});
+    ServoctlRun made = Servoctl({"--sim", "read", "servo.svo"});
     ASSERT_EQ(made.status, 0) << made.err.toStdString();
     made = Servoctl({"set", "servo.svo", "angle=50", "damping=400"});
     ASSERT_EQ(made.status, 0) << made.err.toStdString();
     own = Read(dir.filePath("servo.svo"));
   }
 
-  ServoctlResult Servoctl(const QStringList& args) {
-    QProcess process;
-    process.setWorkingDirectory(dir.path());
-    process.start(QStringLiteral(SERVOCTL_PATH), args);
-    process.closeWriteChannel();
-    ServoctlResult run;
-    if (!process.waitForFinished(60000)) {
-      process.kill();
-      process.waitForFinished();
-      return run;
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-  }
+  // servoctl in the test's folder, where --keep-settings leaves its file.
+  ServoctlRun Servoctl(const QStringList& args) { return RunServoctl(args, {}, dir.path()); }
 
-  ServoctlResult Update(const QStringList& sim) {
+  ServoctlRun Update(const QStringList& sim) {
     return Servoctl(QStringList{"--sim", "--sim-block", "servo.svo"} + sim +
                     QStringList{"update", "--keep-settings", SAMPLE_SFW_PATH});
   }
 
-  static QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  }
+  static QByteArray Read(const QString& path) { return ReadBytes(path); }
 
   QStringList Kept() const {
     return QDir(dir.path()).entryList({"servo-settings-before-update-*.svo"}, QDir::Files);
@@ -75,7 +53,7 @@ TEST_F(KeepSettings, WritesTheSettingsBackAndRemovesTheFile) {
       {"servo kept its settings", {}, "the update changed 0 settings\n"},
   };
   for (const Restored& c : cases) {
-    const ServoctlResult run = Update(c.sim);
+    const ServoctlRun run = Update(c.sim);
     EXPECT_EQ(run.status, 0) << c.name << ": " << run.err.toStdString();
     for (const char* step :
          {"saved the settings of SIM K3 (kind 3) in ", "firmware updated from ",
@@ -107,7 +85,7 @@ TEST_F(KeepSettings, LeavesTheSettingsInTheFileItNames) {
        false},
   };
   for (const Left& c : cases) {
-    const ServoctlResult run = Update(c.sim);
+    const ServoctlRun run = Update(c.sim);
     EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_TRUE(run.err.contains(c.err)) << c.name << ": " << run.err.toStdString();
     EXPECT_EQ(run.out.contains("firmware updated"), c.updated) << c.name;
@@ -122,7 +100,7 @@ TEST_F(KeepSettings, LeavesTheSettingsInTheFileItNames) {
 }
 
 TEST_F(KeepSettings, RefusesAServoWithoutSettingsBeforeTheUpdate) {
-  const ServoctlResult run =
+  const ServoctlRun run =
       Servoctl({"--sim", "--sim-kind", "2", "update", "--keep-settings", SAMPLE_SFW_PATH});
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.err.contains("a servo of kind 2 has no settings to keep"))

@@ -17,9 +17,7 @@ class Promises : public ::testing::Test {
   QString P(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
   QString Svo(const char* name) {
     const QString path = P(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(static_cast<int>(kParameterBlockSize), '\x10'));
+    EXPECT_TRUE(WriteBytes(path, QByteArray(static_cast<int>(kParameterBlockSize), '\x10')));
     return path;
   }
   QTemporaryDir dir;

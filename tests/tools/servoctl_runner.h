@@ -3,6 +3,7 @@
 // Runs the built servoctl and gives back what it said and how it ended.
 
 #include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 
@@ -12,8 +13,11 @@ struct ServoctlRun {
   QString err;
 };
 
-inline ServoctlRun RunServoctl(const QStringList& args, const QByteArray& input = {}) {
+// workingDirectory: where it runs; empty, the test's own.
+inline ServoctlRun RunServoctl(const QStringList& args, const QByteArray& input = {},
+                               const QString& workingDirectory = {}) {
   QProcess process;
+  if (!workingDirectory.isEmpty()) process.setWorkingDirectory(workingDirectory);
   process.start(QStringLiteral(SERVOCTL_PATH), args);
   process.write(input);
   process.closeWriteChannel();
@@ -28,4 +32,16 @@ inline ServoctlRun RunServoctl(const QStringList& args, const QByteArray& input 
   run.out = QString::fromUtf8(process.readAllStandardOutput());
   run.err = QString::fromUtf8(process.readAllStandardError());
   return run;
+}
+
+// A test's own files: written whole (false when not), read back (empty when
+// missing).
+inline bool WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+inline QByteArray ReadBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

@@ -19,14 +19,9 @@ class Settings : public ::testing::Test {
  protected:
   QString P(const QString& name) const { return dir.filePath(name); }
   static void Write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
+    ASSERT_TRUE(WriteBytes(path, bytes)) << path.toStdString();
   }
-  static QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  }
+  static QByteArray Read(const QString& path) { return ReadBytes(path); }
   static QByteArray RandomBlock(std::mt19937& random) {
     QByteArray block(95, '\0');
     std::uniform_int_distribution<int> byte(0, 255);

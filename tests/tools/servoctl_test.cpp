@@ -19,14 +19,9 @@ class Servoctl : public ::testing::Test {
  protected:
   QString P(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
   static void Write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
+    ASSERT_TRUE(WriteBytes(path, bytes)) << path.toStdString();
   }
-  static QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  }
+  static QByteArray Read(const QString& path) { return ReadBytes(path); }
   // The simulated servo's own block, as servoctl reads it.
   QByteArray ServoBlock(const QStringList& sim = {}) {
     const ServoctlRun run = RunServoctl(QStringList{"--sim"} + sim + QStringList{"read", P("own.svo")});
