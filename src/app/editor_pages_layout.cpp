@@ -65,11 +65,11 @@ void TForm1::BuildKind3Page() {
   QWidget* page = cxtbsht1;
 
   // The background picture is stretched over the whole page.
-  img4 = new QLabel(page);
+  img4 = new ArtworkLabel(page);
   img4->setObjectName(QStringLiteral("img4"));
   img4->setGeometry(0, 0, 761, 353);
   img4->setScaledContents(true);
-  img4->setPixmap(ArtworkPixmap(QStringLiteral("page"), {761, 353}));
+  img4->setArtwork(QStringLiteral("page"), {761, 353});
 
   img8 = new ClickArea(page);
   img8->setObjectName(QStringLiteral("img8"));
@@ -150,10 +150,10 @@ void TForm1::BuildKind4Page() {
   cxpgcntrl1->addWidget(cxtbsht4);
   QWidget* page = cxtbsht4;
 
-  img9 = new QLabel(page);
+  img9 = new ArtworkLabel(page);
   img9->setObjectName(QStringLiteral("img9"));
   img9->setGeometry(0, 0, 761, 353);
-  img9->setPixmap(ArtworkPixmap(QStringLiteral("page"), {761, 353}));
+  img9->setArtwork(QStringLiteral("page"), {761, 353});
 
   const QFont bold = UiFont(13, true);
   const QFont identity = UiFont(12, false);

@@ -23,7 +23,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWind
   img1 = new PictureLabel(this);
   img1->setObjectName(QStringLiteral("img1"));
   img1->setGeometry(0, 0, 442, 196);
-  img1->setPixmap(ArtworkPixmap(QStringLiteral("dialog"), {442, 196}));
+  img1->setArtwork(QStringLiteral("dialog"), {442, 196});
 
   ilbl1 = new QLabel(this);
   ilbl1->setObjectName(QStringLiteral("ilbl1"));

@@ -15,6 +15,7 @@
 #include "params/parameter_block.h"
 #include "params/servo_link.h"
 
+class ArtworkLabel;
 class ClickArea;
 class FileDialog;
 class PictureLabel;
@@ -77,7 +78,7 @@ class TForm1 : public QWidget,
   QPushButton* vgcrnrbtnCornerButton6 = nullptr;  // Exit
 
   // Kind-3 page (the editor controls come from Kind3Editor)
-  QLabel* img4 = nullptr;
+  ArtworkLabel* img4 = nullptr;
   ClickArea* img8 = nullptr;
   QLabel* cxlbl1 = nullptr;
   QLabel* lbl7 = nullptr;
@@ -90,7 +91,7 @@ class TForm1 : public QWidget,
   QLabel* cxlblFirm = nullptr;
 
   // Kind-4 page (the editor controls come from Kind4Editor)
-  QLabel* img9 = nullptr;
+  ArtworkLabel* img9 = nullptr;
   QGroupBox* cxgrpbx4 = nullptr;
   QLabel* cxlbl5 = nullptr;
   QLabel* cxlbl6 = nullptr;

@@ -43,7 +43,7 @@ void TForm1::BuildMainPage() {
   img1 = new PictureLabel(cxtbsht5);
   img1->setObjectName(QStringLiteral("img1"));
   img1->setGeometry(8, 0, 760, 251);
-  img1->setPixmap(ArtworkPixmap(QStringLiteral("header"), {760, 251}));
+  img1->setArtwork(QStringLiteral("header"), {760, 251});
 
   cxm1 = new QPlainTextEdit(cxtbsht5);
   cxm1->setObjectName(QStringLiteral("cxm1"));
@@ -61,7 +61,7 @@ void TForm1::BuildMainPage() {
   img2 = new PictureLabel(cxtbsht5);
   img2->setObjectName(QStringLiteral("img2"));
   img2->setGeometry(0, 637 - 36, 760, 36);
-  img2->setPixmap(ArtworkPixmap(QStringLiteral("footer"), {760, 36}));
+  img2->setArtwork(QStringLiteral("footer"), {760, 36});
 
   Image1 = MakeClickArea(cxtbsht5, "Image1", {544, 584, 57, 49});
   img7 = MakeClickArea(cxtbsht5, "img7", {592, 584, 169, 49});

@@ -1,6 +1,31 @@
 #include "app/picture_label.h"
 
 #include <QMouseEvent>
+#include <utility>
+
+#include "app/ui_style.h"
+
+void ArtworkLabel::setArtwork(const QString& name, QSize size) {
+  artwork_ = name;
+  artworkSize_ = size;
+  update();
+}
+
+QPixmap ArtworkLabel::pixmap() {
+  DecodeArtwork();
+  return QLabel::pixmap();
+}
+
+void ArtworkLabel::paintEvent(QPaintEvent* event) {
+  DecodeArtwork();
+  QLabel::paintEvent(event);
+}
+
+void ArtworkLabel::DecodeArtwork() {
+  if (artwork_.isEmpty()) return;
+  const QString name = std::exchange(artwork_, QString());
+  QLabel::setPixmap(ArtworkPixmap(name, artworkSize_));
+}
 
 void PictureLabel::mousePressEvent(QMouseEvent* event) {
   if (onMouseDown) onMouseDown(event);
