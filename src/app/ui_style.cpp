@@ -2,6 +2,8 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QImageReader>
+#include <QPixmapCache>
 
 QString UiFontFamily() {
   static const QString family = [] {
@@ -24,14 +26,31 @@ QColor FromTColor(std::uint32_t tcolor) {
   return QColor(tcolor & 0xFF, (tcolor >> 8) & 0xFF, (tcolor >> 16) & 0xFF);
 }
 
+namespace {
+
+// Our pictures are all PNG, read by Qt's own reader. Left to guess the
+// format, a reader first loads every image plugin on the system (the SVG one
+// with the SVG library) to ask whether it knows PNG.
+bool LoadPng(QPixmap& pixmap, const QString& path) {
+  if (QPixmapCache::find(path, &pixmap)) return true;
+  QImageReader reader(path, "png");
+  reader.setAutoDetectImageFormat(false);
+  pixmap = QPixmap::fromImage(reader.read());
+  if (pixmap.isNull()) return false;
+  QPixmapCache::insert(path, pixmap);
+  return true;
+}
+
+}  // namespace
+
 QPixmap ArtworkPixmap(const QString& name, QSize size) {
   const QString base = QStringLiteral(":/artwork/") + name;
   QPixmap pixmap;
   if (qGuiApp != nullptr && qGuiApp->devicePixelRatio() > 1.0 &&
-      pixmap.load(base + QStringLiteral("@2x.png")))
+      LoadPng(pixmap, base + QStringLiteral("@2x.png")))
     pixmap.setDevicePixelRatio(2.0);
   else
-    pixmap.load(base + QStringLiteral(".png"));
+    LoadPng(pixmap, base + QStringLiteral(".png"));
   if (pixmap.isNull()) {
     pixmap = QPixmap(size);
     pixmap.fill(Qt::transparent);
