@@ -129,6 +129,25 @@ TEST_F(SfwtoolWindows, AnExistingOutputIsReplacedOnlyByACompleteResult) {
   EXPECT_EQ(Names(), (std::vector<std::wstring>{L"kept.txt", L"out \u00e9.sfw", L"plain.txt"}));
 }
 
+// inspect reads the container itself, and the same-file check compares the
+// files behind two names: both by the wide names.
+TEST_F(SfwtoolWindows, InspectAndTheSameFileCheckUseWideNames) {
+  const std::wstring text = L"pl\u00e4in \u56fa\u4ef6.txt";
+  const std::wstring container = L"\u30b5\u30fc\u30dc \u00e9.sfw";
+  WriteText(folder_ / text, ":020000040000FA\r\n:00000001FF\r\n");
+  const Result packed = RunSfwtool(folder_, {L"pack", text, container});
+  ASSERT_EQ(packed.exitCode, 0u) << packed.err;
+  const Result inspected = RunSfwtool(folder_, {L"inspect", container});
+  EXPECT_NE(inspected.err.find("refused lines:"), std::string::npos) << inspected.err;
+
+  const std::string before = ReadText(folder_ / text);
+  const Result same = RunSfwtool(folder_, {L"encrypt", text, L".\\" + text});
+  EXPECT_EQ(same.exitCode, 1u);
+  EXPECT_NE(same.err.find("it is the input file"), std::string::npos) << same.err;
+  EXPECT_EQ(ReadText(folder_ / text), before);
+  EXPECT_EQ(Names(), (std::vector<std::wstring>{text, container}));
+}
+
 TEST_F(SfwtoolWindows, WhatIsNotARegularFileIsRefused) {
   WriteText(folder_ / L"plain.txt", "text\n");
   fs::create_directory(folder_ / L"folder");

@@ -28,7 +28,7 @@ class KeepSettings : public ::testing::Test {
 
   ServoctlRun Update(const QStringList& sim) {
     return Servoctl(QStringList{"--sim", "--sim-block", "servo.svo"} + sim +
-                    QStringList{"update", "--keep-settings", SAMPLE_SFW_PATH});
+                    QStringList{"update", "--keep-settings", SamplePath()});
   }
 
   static QByteArray Read(const QString& path) { return ReadBytes(path); }
@@ -101,7 +101,7 @@ TEST_F(KeepSettings, LeavesTheSettingsInTheFileItNames) {
 
 TEST_F(KeepSettings, RefusesAServoWithoutSettingsBeforeTheUpdate) {
   const ServoctlRun run =
-      Servoctl({"--sim", "--sim-kind", "2", "update", "--keep-settings", SAMPLE_SFW_PATH});
+      Servoctl({"--sim", "--sim-kind", "2", "update", "--keep-settings", SamplePath()});
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.err.contains("a servo of kind 2 has no settings to keep"))
       << run.err.toStdString();

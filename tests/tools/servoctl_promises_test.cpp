@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "params/parameter_block.h"
 #include "servoctl_runner.h"
@@ -69,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
              2, "--sim-fault"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+#ifndef _WIN32
 TEST_F(Promises, ReadDoesNotReplaceAFifo) {
   const QString fifo = P("pipe");
   ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
@@ -79,6 +82,7 @@ TEST_F(Promises, ReadDoesNotReplaceAFifo) {
   ASSERT_EQ(stat(fifo.toLocal8Bit().constData(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
+#endif
 
 // Each command under chaos ends, with 0 or with 1 and a last line saying why;
 // and `write`, which reads back what it wrote, never claims a write that

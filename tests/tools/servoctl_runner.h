@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 
@@ -31,8 +32,21 @@ inline ServoctlRun RunServoctl(const QStringList& args, const QByteArray& input 
   run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
   run.out = QString::fromUtf8(process.readAllStandardOutput());
   run.err = QString::fromUtf8(process.readAllStandardError());
+#ifdef _WIN32
+  // Windows' text streams end lines with CR LF.
+  run.out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  run.err.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#endif
   return run;
 }
+
+#ifdef SAMPLE_SFW_PATH
+// The sample firmware by a name that holds in any working folder: on Windows
+// a path without a drive is on the working folder's drive.
+inline QString SamplePath() {
+  return QFileInfo(QStringLiteral(SAMPLE_SFW_PATH)).absoluteFilePath();
+}
+#endif
 
 // A test's own files: written whole (false when not), read back (empty when
 // missing).

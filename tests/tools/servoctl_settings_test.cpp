@@ -2,8 +2,10 @@
 // byte, a partial JSON needs --base, hostile or wrong JSON is refused with
 // the key, and set writes the file whole or not at all.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <QFile>
 #include <QJsonDocument>
@@ -215,13 +217,16 @@ TEST_F(Settings, SetRefusesAndLeavesTheFileAsItWas) {
     EXPECT_TRUE(run.err.contains(c.err)) << c.name << ": " << run.err.toStdString();
     EXPECT_EQ(Read(P("a.svo")), KnownBlock()) << c.name;
   }
+  ServoctlRun run;
+#ifndef _WIN32
   // An output that is not a regular file is refused, not replaced.
   ASSERT_EQ(::mkfifo(P("fifo").toLocal8Bit().constData(), 0600), 0);
-  ServoctlRun run = RunServoctl({"set", P("a.svo"), "angle=10", "-o", P("fifo")});
+  run = RunServoctl({"set", P("a.svo"), "angle=10", "-o", P("fifo")});
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.err.contains("not a regular file")) << run.err.toStdString();
   run = RunServoctl({"import", P("a.json"), P("fifo")});
   EXPECT_TRUE(run.err.contains("not a regular file")) << run.err.toStdString();
+#endif
   // A settings file that is not 95 bytes.
   Write(P("short.svo"), "abc");
   run = RunServoctl({"set", P("short.svo"), "angle=10"});

@@ -327,6 +327,9 @@ TEST_F(Servoctl, UpdateAsksNothingWithYes) {
   EXPECT_TRUE(run.err.contains("Unable to determine the current module model."));
 }
 
+// Windows has no signal to send another process; Ctrl-C there reaches the
+// same SIGINT handler through the C runtime.
+#ifndef _WIN32
 TEST_F(Servoctl, CtrlCEndsABatchBetweenServosWithItsSummary) {
   Write(P("setup.svo"), ServoBlock());
   QProcess process;
@@ -348,6 +351,7 @@ TEST_F(Servoctl, CtrlCEndsABatchBetweenServosWithItsSummary) {
   EXPECT_LT(summary["servos"].toInt(), 10000);
   EXPECT_EQ(summary["verified"].toInt(), summary["servos"].toInt()) << "no servo cut off mid-write";
 }
+#endif
 
 // The manual page lists "help [command]"; help answers for itself too. The
 // fault option names the command codes it takes.

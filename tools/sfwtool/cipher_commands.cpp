@@ -15,6 +15,7 @@
 #include "atomic_output.h"
 #include "build_settings.h"
 #include "cipher/txaes.h"
+#include "cipher/utf8_path.h"
 #include "command.h"
 #include "input_file.h"
 #include "report.h"
@@ -75,7 +76,11 @@ std::optional<CipherArgs> ParseCipherArgs(const std::string& command,
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;
-  return std::filesystem::equivalent(a, b, error);
+  try {
+    return std::filesystem::equivalent(Utf8Path(a), Utf8Path(b), error);
+  } catch (const std::exception&) {
+    return false;  // a name that is not UTF-8 cannot be the other one's
+  }
 }
 
 // Lets `write` fill a temporary file beside OUT and puts it in OUT's place

@@ -76,7 +76,7 @@ std::optional<std::string> Decrypt(const std::vector<std::uint8_t>& container,
 // The whole file, read with the C runtime's stream, which reports a read
 // error through errno instead of throwing it as a file stream's buffer does.
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenInputStream(path);
   if (file == nullptr) return false;
   std::uint8_t chunk[4096];
   std::size_t got = 0;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "report.h"
@@ -52,3 +53,5 @@ std::optional<std::int64_t> CheckInputFile(const std::string& path, std::string&
   }
   return static_cast<std::int64_t>(info.st_size);
 }
+
+std::FILE* OpenInputStream(const std::string& path) { return std::fopen(path.c_str(), "rb"); }

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -18,3 +19,8 @@ std::string NotRegularReason(mode_t mode);
 // open. Otherwise sets `error` to "cannot read input 'PATH': REASON" and
 // returns nullopt.
 std::optional<std::int64_t> CheckInputFile(const std::string& path, std::string& error);
+
+// Opens path (UTF-8) for reading in binary mode, by its wide name on
+// Windows so that any name the command line can carry opens; nullptr with
+// errno set when it cannot.
+std::FILE* OpenInputStream(const std::string& path);

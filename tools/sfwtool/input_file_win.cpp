@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <cstdio>
+
 #include "input_file.h"
 #include "report.h"
 #include "windows_text.h"
@@ -46,4 +48,8 @@ std::optional<std::int64_t> CheckInputFile(const std::string& path, std::string&
     return std::nullopt;
   }
   return static_cast<std::int64_t>(size.QuadPart);
+}
+
+std::FILE* OpenInputStream(const std::string& path) {
+  return _wfopen(WidenUtf8(path).c_str(), L"rb");
 }
