@@ -1,7 +1,7 @@
 // Where the program's start-up goes, phase by phase, in one process: the
 // application object (style, icon), the parts the window is made of (font,
-// style sheet, artwork), the window itself, and showing it until the X
-// server has it exposed. Each phase prints its wall-clock time and the
+// style sheet), the window itself, showing it, and its first paint once the
+// X server has it exposed. Each phase prints its wall-clock time and the
 // resident memory after it (VmRSS) and at its peak (VmHWM).
 //
 //   xvfb-run -a build/bin/bench_startup_phases
@@ -53,8 +53,11 @@ int main(int argc, char** argv) {
   Phase("style sheet text", [] { MainWindowStyleSheet(); });
   std::unique_ptr<TForm1> form;
   Phase("window (controls, artwork, device set-up)", [&] { form = std::make_unique<TForm1>(); });
-  Phase("show until exposed", [&] {
-    form->show();
+  // show() polishes every control, creates the native window and sends the
+  // map request, whose arrival stops bench_startup's clock. The first paint,
+  // which decodes the pictures, comes with the exposure after it.
+  Phase("show (polish, native window, map)", [&] { form->show(); });
+  Phase("until exposed (first paint, pictures)", [&] {
     while (!form->windowHandle() || !form->windowHandle()->isExposed())
       QApplication::processEvents();
   });
