@@ -2,11 +2,14 @@
 // built; a picture missing from the resources would leave a hole.
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include "app/main_window.h"
+#include "app/picture_label.h"
 #include "app/ui_style.h"
 #include "app/window_style.h"
 
@@ -55,6 +58,35 @@ TEST(Artwork, TheStyleSheetNamesOnlyPicturesThatExist) {
     EXPECT_TRUE(QFile::exists(match.captured(1))) << match.captured(1).toStdString();
   }
   EXPECT_GE(named, 4);
+}
+
+// The window's large pictures are decoded when first painted, so that the
+// window appears sooner; painted or asked for, each is its picture.
+TEST(Artwork, TheWindowsPicturesAreDrawnWhenPaintedOrAskedFor) {
+  TForm1 form;
+  // Nothing has painted the hidden kind-4 page, so its picture waits.
+  EXPECT_TRUE(static_cast<QLabel*>(form.img9)->pixmap().isNull());
+  const struct {
+    ArtworkLabel* label;
+    const char* name;
+    QSize size;
+    bool painted;  // else asked for only
+  } pictures[] = {
+      {form.img1, "header", {760, 251}, true},
+      {form.img2, "footer", {760, 36}, true},
+      {form.img4, "page", {761, 353}, true},
+      {form.img9, "page", {761, 353}, false},
+  };
+  for (const auto& picture : pictures) {
+    SCOPED_TRACE(picture.label->objectName().toStdString());
+    const QImage expected = ArtworkPixmap(QLatin1String(picture.name), picture.size)
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+    if (picture.painted) {
+      EXPECT_EQ(picture.label->grab().toImage().convertToFormat(QImage::Format_RGB32), expected);
+    }
+    EXPECT_EQ(picture.label->pixmap().toImage().convertToFormat(QImage::Format_RGB32), expected);
+  }
 }
 
 TEST(Artwork, AnUnknownPictureLeavesATransparentAreaOfItsSize) {
