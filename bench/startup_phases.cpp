@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   Phase("window font", [] { UiFont(11, false); });
   Phase("style sheet text", [] { MainWindowStyleSheet(); });
   std::unique_ptr<TForm1> form;
-  Phase("window (controls, artwork, device set-up)", [&] { form = std::make_unique<TForm1>(); });
+  Phase("window (controls, device set-up)", [&] { form = std::make_unique<TForm1>(); });
   // show() polishes every control, creates the native window and sends the
   // map request, whose arrival stops bench_startup's clock. The first paint,
   // which decodes the pictures, comes with the exposure after it.
