@@ -1,6 +1,5 @@
 #include "app/main_window.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -17,7 +16,6 @@
 #include "app/picture_label.h"
 #include "app/ui_style.h"
 #include "app/web_pages.h"
-#include "app/window_icon.h"
 #include "app/window_style.h"
 #include "build_settings.h"
 #include "params/editor/level_spin_box.h"
@@ -117,20 +115,6 @@ void TForm1::FormCreate() {
   cxm1->clear();
   SetBareIdentityLabels();
   AppendLog(QStringLiteral("V0.48"));
-}
-
-void TForm1::setVisible(bool visible) {
-  if (!visible || testAttribute(Qt::WA_WState_Created) || testAttribute(Qt::WA_SetWindowIcon)) {
-    QWidget::setVisible(visible);
-    return;
-  }
-  // The native window is created and mapped now, with the program's icon:
-  // the small sizes for that, then every size (see IconAtStart).
-  const QIcon whole = QApplication::windowIcon();
-  const QIcon atStart = IconAtStart(whole);
-  if (!atStart.isNull()) QApplication::setWindowIcon(atStart);
-  QWidget::setVisible(true);
-  if (!atStart.isNull()) QApplication::setWindowIcon(whole);
 }
 
 void TForm1::SetBareIdentityLabels() {

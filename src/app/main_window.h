@@ -130,10 +130,6 @@ class TForm1 : public QWidget,
   bool ChooseFirmwareFile(std::string& path) override;
   bool ConfirmModel(const std::string& question) override;
 
-  // The first showing creates the window with the icon's small sizes; the
-  // large ones follow once it is mapped (see IconAtStart).
-  void setVisible(bool visible) override;
-
   // Window behaviour
   void img1MouseDown(QMouseEvent* event);
   void imgExitClick();

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSlider>
-#include <QWindow>
 
 #include "app/main_window.h"
 #include "app/window_icon.h"
@@ -80,29 +79,6 @@ TEST(WindowIcon, CarriesEverySizeAndDrawsTheLogo) {
   }
   TForm1 form;
   EXPECT_EQ(form.windowIcon().availableSizes(), icon.availableSizes());
-}
-
-// The window is created with the icon's small sizes and given every size
-// once it is mapped; the application keeps its whole icon.
-TEST(WindowIcon, TheWindowAppearsWithTheSmallSizesThenHasEverySize) {
-  const QList<QSize> every = QApplication::windowIcon().availableSizes();
-  QList<QSize> small;
-  for (const QSize& size : every)
-    if (size.width() <= kLargestIconAtStart) small.append(size);
-  ASSERT_LT(small.size(), every.size());
-  const QIcon atStart = IconAtStart(QApplication::windowIcon());
-  EXPECT_EQ(atStart.availableSizes(), small);
-  EXPECT_EQ(atStart.pixmap(small.first()).toImage(),
-            QApplication::windowIcon().pixmap(small.first()).toImage());
-  // An icon with no larger size is handed over as it is.
-  EXPECT_TRUE(IconAtStart(atStart).isNull());
-
-  TForm1 form;
-  form.show();
-  EXPECT_EQ(QApplication::windowIcon().availableSizes(), every);
-  EXPECT_EQ(form.windowIcon().availableSizes(), every);
-  ASSERT_NE(form.windowHandle(), nullptr);
-  EXPECT_EQ(form.windowHandle()->icon().availableSizes(), every);
 }
 
 }  // namespace
