@@ -20,7 +20,7 @@ class KeepSettings : public ::testing::Test {
     ASSERT_EQ(made.status, 0) << made.err.toStdString();
     made = Servoctl({"set", "servo.svo", "angle=50", "damping=400"});
     ASSERT_EQ(made.status, 0) << made.err.toStdString();
-    own = Read(dir.filePath("servo.svo"));
+    own = ReadBytes(dir.filePath("servo.svo"));
   }
 
   // servoctl in the test's folder, where --keep-settings leaves its file.
@@ -30,8 +30,6 @@ class KeepSettings : public ::testing::Test {
     return Servoctl(QStringList{"--sim", "--sim-block", "servo.svo"} + sim +
                     QStringList{"update", "--keep-settings", SamplePath()});
   }
-
-  static QByteArray Read(const QString& path) { return ReadBytes(path); }
 
   QStringList Kept() const {
     return QDir(dir.path()).entryList({"servo-settings-before-update-*.svo"}, QDir::Files);
@@ -94,7 +92,7 @@ TEST_F(KeepSettings, LeavesTheSettingsInTheFileItNames) {
     ASSERT_EQ(kept.size(), 1) << c.name;
     const QString path = dir.filePath(kept[0]);
     EXPECT_TRUE(run.err.trimmed().endsWith(path)) << c.name << ": " << run.err.toStdString();
-    EXPECT_EQ(Read(path), own) << c.name;
+    EXPECT_EQ(ReadBytes(path), own) << c.name;
     QFile::remove(path);
   }
 }
