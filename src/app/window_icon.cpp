@@ -2,7 +2,7 @@
 
 #include "app/ui_style.h"
 
-QList<int> ProgramIconSizes() { return {16, 22, 24, 32, 48, 64, 128, 256}; }
+QList<int> ProgramIconSizes() { return {16, 22, 24, 32, 48, 64}; }
 
 QIcon ProgramIcon() {
   QIcon icon;
