@@ -9,6 +9,7 @@
 // Prints each program's median time and memory, then
 //   RATIO startup <program's median time / bare window's>
 //   RATIO memory <program's median peak / bare window's>
+// and the same two ratios against the bare window with a line of text.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,11 +97,16 @@ int main(int argc, char** argv) {
     const std::size_t slash = self.rfind('/');
     return slash == std::string::npos ? std::string(".") : self.substr(0, slash);
   }();
-  const std::string programs[2] = {dir + "/servo-programmer", dir + "/bench_bare_window"};
-  std::vector<double> ms[2], peak[2];
-  // Interleaved, so that a busy moment of the machine hits both alike.
+  // The program and its yardsticks: the bare window the goals are set
+  // against, and the same window with a line of text and a button, which
+  // shows what any window with words on it pays (fonts, accessibility).
+  constexpr int kPrograms = 3;
+  const std::string programs[kPrograms] = {dir + "/servo-programmer", dir + "/bench_bare_window",
+                                           dir + "/bench_text_window"};
+  std::vector<double> ms[kPrograms], peak[kPrograms];
+  // Interleaved, so that a busy moment of the machine hits all alike.
   for (int run = 0; run < runs; ++run) {
-    for (int p = 0; p < 2; ++p) {
+    for (int p = 0; p < kPrograms; ++p) {
       Sample sample;
       if (!Start(watcher, programs[p], sample)) {
         std::fprintf(stderr, "bench_startup: %s showed no window\n", programs[p].c_str());
@@ -113,11 +119,13 @@ int main(int argc, char** argv) {
     }
   }
   if (runs == 1) return 0;
-  const char* names[2] = {"servo-programmer", "bare window"};
-  for (int p = 0; p < 2; ++p)
+  const char* names[kPrograms] = {"servo-programmer", "bare window", "window with text"};
+  for (int p = 0; p < kPrograms; ++p)
     std::printf("%-18s median %7.1f ms to a mapped window, peak %6.1f MiB (%d runs)\n", names[p],
                 Median(ms[p]), Median(peak[p]), runs - 1);
   std::printf("RATIO startup %.3f\n", Median(ms[0]) / Median(ms[1]));
   std::printf("RATIO memory %.3f\n", Median(peak[0]) / Median(peak[1]));
+  std::printf("against the window with text: startup %.3f, memory %.3f\n",
+              Median(ms[0]) / Median(ms[2]), Median(peak[0]) / Median(peak[2]));
   return 0;
 }
