@@ -35,7 +35,8 @@ void Phase(const char* name, const std::function<void()>& work) {
   QElapsedTimer timer;
   timer.start();
   work();
-  std::printf("%-34s %7.1f ms   rss %5.1f MiB (heap and stacks %5.1f, files %5.1f)   peak %5.1f MiB   (at %6.1f ms)\n",
+  std::printf("%-34s %7.1f ms   rss %5.1f MiB (heap and stacks %5.1f, files %5.1f)"
+              "   peak %5.1f MiB   (at %6.1f ms)\n",
               name, timer.nsecsElapsed() / 1e6, StatusMiB("VmRSS:"), StatusMiB("RssAnon:"),
               StatusMiB("RssFile:") + StatusMiB("RssShmem:"), StatusMiB("VmHWM:"),
               total.nsecsElapsed() / 1e6);

@@ -1,9 +1,6 @@
 #include "settings_json.h"
 
-#include "block_files.h"
-
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -12,6 +9,7 @@
 #include <QSet>
 #include <vector>
 
+#include "block_files.h"
 #include "params/value_input.h"
 
 namespace {
