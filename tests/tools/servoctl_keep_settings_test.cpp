@@ -18,7 +18,7 @@ class KeepSettings : public ::testing::Test {
     // A block of our own, so that a servo reset to its factory block shows.
     ServoctlRun made = Servoctl({"--sim", "read", "servo.svo"});
     ASSERT_EQ(made.status, 0) << made.err.toStdString();
-    made = Servoctl({"set", "servo.svo", "angle=50", "damping=400"});
+    made = Servoctl({"set", "--kind", "3", "servo.svo", "angle=50", "damping=400"});
     ASSERT_EQ(made.status, 0) << made.err.toStdString();
     own = ReadBytes(dir.filePath("servo.svo"));
   }

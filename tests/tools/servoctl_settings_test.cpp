@@ -1,6 +1,7 @@
 // servoctl import and set: show --json followed by import gives back every
-// byte, a partial JSON needs --base, hostile or wrong JSON is refused with
-// the key, and set writes the file whole or not at all.
+// byte, a partial JSON needs --base, hostile or wrong JSON (a key given
+// twice too) is refused with the key, set and import --base are told the
+// servo's kind, and set writes the file whole or not at all.
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -138,7 +139,7 @@ TEST_F(Settings, ImportRefusesWhatIsNotSettings) {
   for (const Refusal& c : cases) {
     Write(P("x.json"), c.json);
     const ServoctlRun run =
-        RunServoctl({"import", "--base", P("base.svo"), P("x.json"), P("out.svo")});
+        RunServoctl({"import", "--kind", "3", "--base", P("base.svo"), P("x.json"), P("out.svo")});
     EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_TRUE(run.err.contains(c.err)) << c.name << ": " << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(P("out.svo"))) << c.name;
@@ -171,8 +172,8 @@ TEST_F(Settings, ImportRefusesALargeFileUnparsed) {
 
 TEST_F(Settings, SetChangesTheSettingsByKey) {
   Write(P("a.svo"), KnownBlock());
-  ServoctlRun run = RunServoctl(
-      {"set", P("a.svo"), "angle=100", "level1_pwm=60", "soft_start=on", "-o", P("b.svo")});
+  ServoctlRun run = RunServoctl({"set", "--kind", "3", P("a.svo"), "angle=100", "level1_pwm=60",
+                                 "soft_start=on", "-o", P("b.svo")});
   ASSERT_EQ(run.status, 0) << run.err.toStdString();
   EXPECT_EQ(Read(P("a.svo")), KnownBlock());  // -o leaves the input alone
   const QByteArray b = Read(P("b.svo"));
@@ -181,7 +182,7 @@ TEST_F(Settings, SetChangesTheSettingsByKey) {
   EXPECT_EQ(b[37] & 0x10, 0x10);
 
   // Without -o the file itself is replaced.
-  run = RunServoctl({"set", P("a.svo"), "signal_mode=Narrow Band"});
+  run = RunServoctl({"set", "--kind", "3", P("a.svo"), "signal_mode=Narrow Band"});
   ASSERT_EQ(run.status, 0) << run.err.toStdString();
   EXPECT_EQ(quint8(Read(P("a.svo"))[0]), 0x19);
 
@@ -212,7 +213,7 @@ TEST_F(Settings, SetRefusesAndLeavesTheFileAsItWas) {
   };
   for (const auto& c : cases) {
     Write(P("a.svo"), KnownBlock());
-    const ServoctlRun run = RunServoctl(QStringList{"set", P("a.svo")} + c.args);
+    const ServoctlRun run = RunServoctl(QStringList{"set", "--kind", "3", P("a.svo")} + c.args);
     EXPECT_EQ(run.status, c.status) << c.name;
     EXPECT_TRUE(run.err.contains(c.err)) << c.name << ": " << run.err.toStdString();
     EXPECT_EQ(Read(P("a.svo")), KnownBlock()) << c.name;
@@ -221,7 +222,7 @@ TEST_F(Settings, SetRefusesAndLeavesTheFileAsItWas) {
 #ifndef _WIN32
   // An output that is not a regular file is refused, not replaced.
   ASSERT_EQ(::mkfifo(P("fifo").toLocal8Bit().constData(), 0600), 0);
-  run = RunServoctl({"set", P("a.svo"), "angle=10", "-o", P("fifo")});
+  run = RunServoctl({"set", "--kind", "3", P("a.svo"), "angle=10", "-o", P("fifo")});
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.err.contains("not a regular file")) << run.err.toStdString();
   run = RunServoctl({"import", P("a.json"), P("fifo")});
@@ -229,9 +230,167 @@ TEST_F(Settings, SetRefusesAndLeavesTheFileAsItWas) {
 #endif
   // A settings file that is not 95 bytes.
   Write(P("short.svo"), "abc");
-  run = RunServoctl({"set", P("short.svo"), "angle=10"});
+  run = RunServoctl({"set", "--kind", "3", P("short.svo"), "angle=10"});
   EXPECT_TRUE(run.err.contains("is not a configuration file")) << run.err.toStdString();
   EXPECT_EQ(Read(P("short.svo")), "abc");
+}
+
+// Qt's parser keeps the last of two equal keys, so a file could mean one
+// value to whoever reads it and another to import. Keys compare as their
+// text once unescaped; the same key in two objects is no repeat.
+TEST_F(Settings, ImportRefusesAKeyGivenTwice) {
+  const struct {
+    const char* name;
+    QByteArray json;
+    int status;
+    const char* err;  // "": none at all
+  } cases[] = {
+      {"kind twice", R"({"kind": 3, "kind": 4, "settings": {}})", 1,
+       "x.json: key 'kind' appears twice"},
+      {"settings twice", R"({"settings": {"angle": 100}, "settings": {"angle": 50}})", 1,
+       "x.json: key 'settings' appears twice"},
+      {"a setting twice", R"({"settings": {"angle": 100, "angle": 50}})", 1,
+       "x.json: key 'settings.angle' appears twice"},
+      {"a field twice", R"({"settings": {"angle": {"value": 100, "value": 50}}})", 1,
+       "x.json: key 'settings.angle.value' appears twice"},
+      {"escaped letter", R"({"settings": {"angle": 100, "an\u0067le": 50}})", 1,
+       "x.json: key 'settings.angle' appears twice"},
+      {"both escaped", R"({"k\u0069nd": 3, "\u006Bind": 3, "settings": {}})", 1,
+       "x.json: key 'kind' appears twice"},
+      {"a value ending in a backslash", R"({"file": "C:\\", "kind": 3, "kind": 3})", 1,
+       "x.json: key 'kind' appears twice"},
+      {"an escaped quote in a key", R"({"settings": {"a\"": 1, "angle": 2, "angle": 3}})", 1,
+       "x.json: key 'settings.angle' appears twice"},
+      {"a surrogate pair", "{\"settings\": {}, \"\\ud83d\\ude00\": 1, \"\xF0\x9F\x98\x80\": 2}", 1,
+       "x.json: key '\xF0\x9F\x98\x80' appears twice"},
+      {"in an array", R"({"settings": {"angle": [{"a": 1}, {"b": 1, "b": 2}]}})", 1,
+       "x.json: key 'settings.angle[1].b' appears twice"},
+      // No repeats.
+      {"one key in two objects",
+       R"({"kind": 3, "settings": {"angle": {"value": 100}, "damping": {"value": 300}}})", 0, ""},
+      {"a value spelling a key", R"({"file": "kind", "kind": 3, "settings": {"angle": 100}})", 0,
+       ""},
+      {"an escape that makes another key", R"({"settings": {"angle": 1, "an\u0047le": 2}})", 1,
+       "unknown setting 'anGle'"},
+      {"one key in objects of an array", R"({"settings": {"angle": [{"a": 1}, {"a": 1}]}})", 1,
+       "angle: expected true or false, a number or a string, got an array"},
+  };
+  Write(P("base.svo"), KnownBlock());
+  for (const auto& c : cases) {
+    Write(P("x.json"), c.json);
+    QFile::remove(P("out.svo"));
+    const ServoctlRun run =
+        RunServoctl({"import", "--kind", "3", "--base", P("base.svo"), P("x.json"), P("out.svo")});
+    EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err.toStdString();
+    if (*c.err)
+      EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.err))) << c.name << ": " << run.err.toStdString();
+    else
+      EXPECT_EQ(run.err, "") << c.name;
+    EXPECT_EQ(QFile::exists(P("out.svo")), c.status == 0) << c.name;
+  }
+}
+
+// A settings file does not record its servo's kind, and the same key sets
+// other bytes on the other kind: what writes by the kind's rules is told it.
+TEST_F(Settings, WritingSettingsNeedsTheKind) {
+  const QByteArray block = KnownBlock();
+  const QByteArray hex = block.toHex();
+  const struct {
+    const char* name;
+    QStringList args;  // then x.json (for import) and out.svo
+    QByteArray json;   // "": set
+    int status;
+    const char* err;  // "": none at all
+  } cases[] = {
+      {"set without --kind", {"set", "in.svo", "angle=100"}, "", 2,
+       "set needs --kind 3 or --kind 4: a settings file does not record its servo's kind"},
+      {"set with --kind", {"set", "--kind", "3", "in.svo", "angle=100"}, "", 0, ""},
+      {"import --base without a kind",
+       {"import", "--base", "in.svo"},
+       R"({"settings": {"angle": 100}})",
+       2,
+       "import needs --kind 3 or --kind 4"},
+      {"import --base of no settings without a kind",
+       {"import", "--base", "in.svo"},
+       R"({"settings": {}})",
+       2,
+       "import needs --kind 3 or --kind 4"},
+      {"import --base with the JSON's kind",
+       {"import", "--base", "in.svo"},
+       R"({"kind": 3, "settings": {"angle": 100}})",
+       0,
+       ""},
+      {"import --base with --kind",
+       {"import", "--kind", "3", "--base", "in.svo"},
+       R"({"settings": {"angle": 100}})",
+       0,
+       ""},
+      {"own bytes and settings without a kind",
+       {"import"},
+       R"({"settings": {"angle": 100}, "bytes": ")" + hex + R"("})",
+       2,
+       "import needs --kind 3 or --kind 4"},
+      {"own bytes and settings with --kind",
+       {"import", "--kind", "3"},
+       R"({"settings": {"angle": 100}, "bytes": ")" + hex + R"("})",
+       0,
+       ""},
+      // Nothing applied: the bytes are written as they are, of either kind.
+      {"own bytes alone without a kind", {"import"}, R"({"bytes": ")" + hex + R"("})", 0, ""},
+      {"own bytes and no settings without a kind",
+       {"import"},
+       R"({"settings": {}, "bytes": ")" + hex + R"("})",
+       0,
+       ""},
+  };
+  for (const auto& c : cases) {
+    Write(P("in.svo"), block);
+    QFile::remove(P("out.svo"));
+    QStringList args;
+    for (const QString& a : c.args) args << (a == "in.svo" ? P(a) : a);
+    if (c.json.isEmpty()) {
+      args << "-o";
+    } else {
+      Write(P("x.json"), c.json);
+      args << P("x.json");
+    }
+    args << P("out.svo");
+    const ServoctlRun run = RunServoctl(args);
+    EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err.toStdString();
+    if (*c.err)
+      EXPECT_TRUE(run.err.contains(c.err)) << c.name << ": " << run.err.toStdString();
+    else
+      EXPECT_EQ(run.err, "") << c.name;
+    EXPECT_EQ(Read(P("in.svo")), block) << c.name;
+    if (c.status != 0) {
+      EXPECT_FALSE(QFile::exists(P("out.svo"))) << c.name;
+    } else if (c.args.contains("angle=100") || c.json.contains("angle")) {
+      EXPECT_EQ(Read(P("out.svo"))[4], 100) << c.name;
+    } else {
+      EXPECT_EQ(Read(P("out.svo")), block) << c.name;
+      EXPECT_EQ(run.out.toStdString(), "wrote " + P("out.svo").toStdString() + " (0 bytes changed)\n")
+          << c.name;
+    }
+  }
+}
+
+// A block read from a kind-4 servo: its editor changes one byte for the PWM
+// power, where the kind-3 rules would change two.
+TEST_F(Settings, SetOnAKind4FileChangesOneByte) {
+  ASSERT_EQ(RunServoctl({"--sim", "--sim-kind", "4", "read", P("k4.svo")}).status, 0);
+  const QByteArray before = Read(P("k4.svo"));
+  ASSERT_EQ(before.size(), 95);
+  const ServoctlRun run =
+      RunServoctl({"set", "--kind", "4", P("k4.svo"), "pwm_power=60", "-o", P("out.svo")});
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains("(kind 4, 1 byte changed)")) << run.out.toStdString();
+  const QByteArray after = Read(P("out.svo"));
+  ASSERT_EQ(after.size(), 95);
+  QList<int> changed;
+  for (int at = 0; at < 95; ++at)
+    if (before[at] != after[at]) changed << at;
+  EXPECT_EQ(changed, QList<int>{18});
+  EXPECT_EQ(quint8(after[18]), 153);
 }
 
 TEST_F(Settings, HelpTellsImportAndSet) {
@@ -245,6 +404,8 @@ TEST_F(Settings, HelpTellsImportAndSet) {
   const ServoctlRun set = RunServoctl({"set", "--help"});
   EXPECT_TRUE(set.out.contains("Usage: servoctl [options] set FILE.svo KEY=VALUE..."));
   EXPECT_TRUE(set.out.contains("-o OUT.svo"));
+  EXPECT_TRUE(set.out.contains("--kind 3 or --kind 4 is required")) << set.out.toStdString();
+  EXPECT_TRUE(import.out.contains("--kind 3 or --kind 4")) << import.out.toStdString();
   EXPECT_EQ(RunServoctl({"--base", "x", "show", "a.svo"}).status, 2);
 }
 

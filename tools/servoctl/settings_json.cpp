@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "block_files.h"
+#include "json_repeated_keys.h"
 #include "params/value_input.h"
 
 namespace {
@@ -79,7 +80,8 @@ std::optional<ParameterBlock> FromHex(const QJsonValue& value, std::string& erro
 std::optional<ImportedSettings> ImportSettingsJson(const QString& path,
                                                    const std::optional<ParameterBlock>& base,
                                                    std::optional<int> kindOption,
-                                                   std::string& error) {
+                                                   std::string& error, bool& kindMissing) {
+  kindMissing = false;
   const std::string name = path.toStdString();
   QFile file(path);
   if (!OpenInputFile(file, error)) return std::nullopt;
@@ -95,6 +97,13 @@ std::optional<ImportedSettings> ImportSettingsJson(const QString& path,
   if (parse.error != QJsonParseError::NoError) {
     error = name + " is not JSON: " + parse.errorString().toStdString() + " at byte " +
             std::to_string(parse.offset);
+    return std::nullopt;
+  }
+  // Looked for in text the parser took, so that a broken file is told where
+  // it breaks rather than about a key a broken scan took for one.
+  if (const std::optional<std::string> key =
+          FindRepeatedJsonKey(std::string_view(text.constData(), text.size()))) {
+    error = name + ": key '" + *key + "' appears twice";
     return std::nullopt;
   }
   if (!document.isObject()) {
@@ -113,7 +122,7 @@ std::optional<ImportedSettings> ImportSettingsJson(const QString& path,
   }
 
   ImportedSettings result;
-  result.kind = kindOption.value_or(3);
+  result.kind = kindOption;
   if (root.contains("kind")) {
     const QJsonValue kind = root.value("kind");
     if (!kind.isDouble() || (kind.toDouble() != 3 && kind.toDouble() != 4)) {
@@ -121,8 +130,8 @@ std::optional<ImportedSettings> ImportSettingsJson(const QString& path,
       return std::nullopt;
     }
     result.kind = kind.toInt();
-    if (kindOption && *kindOption != result.kind) {
-      error = name + " is for a kind-" + std::to_string(result.kind) + " servo, not kind " +
+    if (kindOption && *kindOption != *result.kind) {
+      error = name + " is for a kind-" + std::to_string(*result.kind) + " servo, not kind " +
               std::to_string(*kindOption) + " as --kind says";
       return std::nullopt;
     }
@@ -161,10 +170,24 @@ std::optional<ImportedSettings> ImportSettingsJson(const QString& path,
       changes.push_back(std::move(change));
     }
   }
-  if (std::string why = SettingsToBlock(result.kind, result.base, changes, result.block);
+  if (!result.kind && (base || !changes.empty())) {
+    kindMissing = true;
+    error = KindRequired("import", "a \"kind\" in " + name);
+    return std::nullopt;
+  }
+  if (!result.kind) {
+    result.block = result.base;  // nothing to set: the bytes as they are
+    return result;
+  }
+  if (std::string why = SettingsToBlock(*result.kind, result.base, changes, result.block);
       !why.empty()) {
     error = why;
     return std::nullopt;
   }
   return result;
+}
+
+std::string KindRequired(const std::string& command, const std::string& orElse) {
+  return command + " needs --kind 3 or --kind 4" + (orElse.empty() ? "" : ", or " + orElse) +
+         ": a settings file does not record its servo's kind";
 }

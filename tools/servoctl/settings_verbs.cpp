@@ -15,11 +15,13 @@
 
 namespace {
 
-std::string Written(const QString& path, int kind, const ParameterBlock& before,
+// No kind when none was given nor needed: the bytes were copied as they are.
+std::string Written(const QString& path, std::optional<int> kind, const ParameterBlock& before,
                     const ParameterBlock& after) {
   int changed = 0;
   for (std::size_t at = 0; at < kParameterBlockSize; ++at) changed += before[at] != after[at];
-  return "wrote " + path.toStdString() + " (kind " + std::to_string(kind) + ", " +
+  return "wrote " + path.toStdString() + " (" +
+         (kind ? "kind " + std::to_string(*kind) + ", " : std::string()) +
          std::to_string(changed) + " byte" + (changed == 1 ? "" : "s") + " changed)";
 }
 
@@ -35,9 +37,10 @@ int RunImport(const Invocation& in) {
   if (std::string why = CheckBlockFileOutput(in.files[1]); !why.empty()) return Fail(why);
   const std::optional<int> kindOption =
       in.kindGiven ? std::optional<int>(in.fileKind) : std::nullopt;
+  bool kindMissing = false;
   const std::optional<ImportedSettings> imported =
-      ImportSettingsJson(in.files[0], base, kindOption, error);
-  if (!imported) return Fail(error);
+      ImportSettingsJson(in.files[0], base, kindOption, error, kindMissing);
+  if (!imported) return kindMissing ? UsageError(error) : Fail(error);
   if (std::string why = WriteBlockFile(in.files[1], imported->block); !why.empty())
     return Fail(why);
   PrintLine(Written(in.files[1], imported->kind, imported->base, imported->block));
@@ -45,6 +48,8 @@ int RunImport(const Invocation& in) {
 }
 
 int RunSet(const Invocation& in) {
+  // The same key sets other bytes on the other kind, and the file cannot say.
+  if (!in.kindGiven) return UsageError(KindRequired("set"));
   std::string error;
   const std::optional<ParameterBlock> file = ReadBlockFile(in.files[0], error);
   if (!file) return Fail(error);
