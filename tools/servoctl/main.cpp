@@ -75,11 +75,14 @@ const Verb kVerbs[] = {
      "hold only some settings, each as its bare value ({\"settings\": {\"angle\":\n"
      "100, \"soft_start\": true}}); without \"bytes\" the other bytes come from\n"
      "--base FILE.svo, which is then required. The kind is the JSON's \"kind\",\n"
-     "else --kind. Unknown keys, values of the wrong type and values out of\n"
-     "range are refused, naming the key and the range; files over 64 KiB are\n"
-     "refused unread. When no value differs from the base, OUT.svo is the base\n"
-     "byte for byte; else the settings are written as the window's Save writes\n"
-     "them.",
+     "else --kind 3 or --kind 4; one of them is required with --base and\n"
+     "whenever settings are set on the JSON's bytes, as a settings file does\n"
+     "not record its servo's kind (\"bytes\" alone are written as they are).\n"
+     "Unknown keys, a key given twice in one object, values of the wrong type\n"
+     "and values out of range are refused, naming the key and the range; files\n"
+     "over 64 KiB are refused unread. When no value differs from the base,\n"
+     "OUT.svo is the base byte for byte; else the settings are written as the\n"
+     "window's Save writes them.",
      RunImport},
     {"set", "FILE.svo KEY=VALUE...", -1, "Change settings in a settings file.",
      "Sets each KEY (the keys of 'show --json': angle, neutral, damping,\n"
@@ -91,7 +94,9 @@ const Verb kVerbs[] = {
      "take the window's words (signal_mode='Narrow Band'). A value out of range\n"
      "is refused with the range. The bytes are those the window writes for the\n"
      "same values; a changed signal mode rescales the angle as the window does,\n"
-     "unless angle is given too.",
+     "unless angle is given too.\n\n"
+     "--kind 3 or --kind 4 is required: a settings file does not record its\n"
+     "servo's kind, and a key sets other bytes on the other kind.",
      RunSet},
     {"batch", "FILE.svo", 1, "Write one settings file to a line of servos.",
      "Waits for a servo, writes and verifies FILE.svo, says \"done, next\", waits\n"
