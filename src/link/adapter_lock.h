@@ -6,9 +6,14 @@
 // one's answers (and could end its firmware update half-way). The system lets
 // the lock go when its holder ends, however it ends.
 //
-// POSIX: flock on a file in the user's runtime folder
-// ($XDG_RUNTIME_DIR/servo-programmer/, else /run/user/UID/servo-programmer/,
-// else a private folder named with the uid under the temporary folder).
+// POSIX: a path that names a file (the hidraw node) is locked itself, with
+// flock on a read-only descriptor of the node: every program that can open
+// the adapter sees that lock, whoever runs it (sudo, another user at the
+// seat) and whatever its environment. Other paths (hidapi's libusb backend,
+// macOS) name no file; they get a flock on a file in the user's runtime
+// folder ($XDG_RUNTIME_DIR/servo-programmer/, else
+// /run/user/UID/servo-programmer/, else a private folder named with the uid
+// under the temporary folder), which binds only this user's programs.
 // Windows: a named mutex in the global namespace, which exists for as long
 // as its holder keeps it open.
 
@@ -16,7 +21,10 @@
 
 class AdapterLock {
  public:
-  enum class Result { Taken, HeldElsewhere, Failed };
+  // NodeUnreadable: the device node itself could not be opened to lock it
+  // (gone, or no permission); the device cannot be opened either, and the
+  // backend's own open says why better than we can.
+  enum class Result { Taken, HeldElsewhere, Failed, NodeUnreadable };
 
   // folder: where the lock files live; empty for the user's runtime folder.
   // (On Windows it only sets the mutex names apart.)
@@ -41,6 +49,9 @@ class AdapterLock {
   // The user's runtime folder for the locks (POSIX), not created. A runtime
   // folder is used only when it belongs to this user.
   static std::string DefaultFolder();
+  // True when the path names a device node that is locked itself (POSIX
+  // absolute paths); false for paths that only the folder's locks cover.
+  static bool LocksTheNode(const std::string& devicePath);
 
  private:
   std::string folder_;
@@ -49,5 +60,7 @@ class AdapterLock {
   void* handle_ = nullptr;
 #else
   int fd_ = -1;
+  Result TakeNode(const std::string& devicePath);
+  Result TakeInFolder(const std::string& devicePath);
 #endif
 };

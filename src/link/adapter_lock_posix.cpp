@@ -1,6 +1,7 @@
-// POSIX: flock on a file per adapter. The kernel drops the lock with the
-// last descriptor, so a process that dies (even by SIGKILL) lets it go; the
-// files stay, empty, and are taken again by the next holder.
+// POSIX: flock on the adapter's device node, or for paths that name no file
+// on a file per adapter in the user's folder. The kernel drops the lock with
+// the last descriptor, so a process that dies (even by SIGKILL) lets it go;
+// the folder's files stay, empty, and are taken again by the next holder.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -55,9 +56,47 @@ void AdapterLock::Release() {
   fd_ = -1;
 }
 
+bool AdapterLock::LocksTheNode(const std::string& devicePath) {
+  return !devicePath.empty() && devicePath.front() == '/';
+}
+
+namespace {
+
+// Non-blocking: a lock held elsewhere is an answer, not a wait.
+int LockNow(int fd) {
+  int rc;
+  do rc = flock(fd, LOCK_EX | LOCK_NB);
+  while (rc != 0 && errno == EINTR);
+  return rc == 0 ? 0 : errno;
+}
+
+}  // namespace
+
 AdapterLock::Result AdapterLock::Take(const std::string& devicePath) {
   Release();
   error_.clear();
+  return LocksTheNode(devicePath) ? TakeNode(devicePath) : TakeInFolder(devicePath);
+}
+
+AdapterLock::Result AdapterLock::TakeNode(const std::string& devicePath) {
+  // Read-only is enough for flock and is what the udev rule grants anyway;
+  // non-blocking so that whatever sits at the path cannot stall the open.
+  const int fd = open(devicePath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error_ = devicePath + ": " + std::strerror(errno);
+    return Result::NodeUnreadable;
+  }
+  if (const int lockError = LockNow(fd); lockError != 0) {
+    close(fd);
+    if (lockError == EWOULDBLOCK) return Result::HeldElsewhere;
+    error_ = devicePath + ": " + std::strerror(lockError);
+    return Result::Failed;
+  }
+  fd_ = fd;
+  return Result::Taken;
+}
+
+AdapterLock::Result AdapterLock::TakeInFolder(const std::string& devicePath) {
   auto fail = [this](const std::string& why) {
     error_ = why;
     return Result::Failed;
@@ -72,6 +111,11 @@ AdapterLock::Result AdapterLock::Take(const std::string& devicePath) {
   struct stat info {};
   if (fstat(dir, &info) != 0 || info.st_uid != geteuid() || (info.st_mode & 022) != 0) {
     close(dir);
+    // Someone else made the folder first (a shared temporary folder): say so,
+    // or the user only sees an adapter that never opens.
+    if (info.st_uid != geteuid())
+      return fail("the lock folder " + folder_ + " belongs to another user (user id " +
+                  std::to_string(info.st_uid) + "); remove it or set XDG_RUNTIME_DIR");
     return fail(folder_ + " is not a private folder of this user");
   }
   const std::string name = LockName(devicePath);
@@ -79,11 +123,7 @@ AdapterLock::Result AdapterLock::Take(const std::string& devicePath) {
   const int openError = errno;
   close(dir);
   if (fd < 0) return fail(folder_ + "/" + name + ": " + std::strerror(openError));
-  int rc;
-  do rc = flock(fd, LOCK_EX | LOCK_NB);
-  while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    const int lockError = errno;
+  if (const int lockError = LockNow(fd); lockError != 0) {
     close(fd);
     if (lockError == EWOULDBLOCK) return Result::HeldElsewhere;
     return fail(folder_ + "/" + name + ": " + std::strerror(lockError));

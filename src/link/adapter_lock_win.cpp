@@ -9,6 +9,9 @@
 
 std::string AdapterLock::DefaultFolder() { return {}; }
 
+// The mutex is global already: every user and session sees it.
+bool AdapterLock::LocksTheNode(const std::string&) { return false; }
+
 AdapterLock::AdapterLock(std::string folder) : folder_(std::move(folder)) {}
 
 AdapterLock::~AdapterLock() { Release(); }

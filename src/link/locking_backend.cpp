@@ -55,6 +55,18 @@ OpenResult LockingBackend::Open(const std::string& path) {
       result.failure = OpenFailure::Other;
       result.reason = "cannot take its lock: " + lock->Error();
       return result;
+    case AdapterLock::Result::NodeUnreadable:
+      // The node could not even be read: the open fails too, and says why
+      // (no permission, gone) in the words the user is told. Should it open
+      // all the same, it is not used unlocked.
+      result = inner_.Open(path);
+      if (result.device) {
+        result.device->Close();
+        result.device.reset();
+        result.failure = OpenFailure::Other;
+        result.reason = "cannot take its lock: " + lock->Error();
+      }
+      return result;
   }
   result = inner_.Open(path);
   // A failed open lets the lock go with it, here.

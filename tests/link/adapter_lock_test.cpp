@@ -1,6 +1,7 @@
 // The adapter lock on its own: one holder per device path, in this process
-// and across processes, let go on release and when its holder dies; and the
-// folder it lives in is this user's own.
+// and across processes (also of other users and other runtime folders, for a
+// device node), let go on release and when its holder dies; and the folder
+// that holds the locks of paths that name no file is this user's own.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -35,22 +36,51 @@ class TempFolder {
   std::string path;
 };
 
+// Device nodes are stand-ins: files anyone may read, in a folder anyone may
+// enter, as /dev/hidraw* are for the users the udev rule lets in.
 class AdapterLockTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_FALSE(folder.path.empty()); }
+  void SetUp() override {
+    ASSERT_FALSE(folder.path.empty());
+    ASSERT_EQ(chmod(folder.path.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(nodes.c_str(), 0755), 0);
+    for (const std::string& node : {adapter, otherAdapter}) {
+      const int fd = open(node.c_str(), O_CREAT | O_WRONLY, 0644);
+      ASSERT_GE(fd, 0) << node;
+      close(fd);
+    }
+  }
   TempFolder folder;
-  const std::string adapter = "/dev/hidraw3";
+  const std::string nodes = folder.path + "/dev";
+  const std::string adapter = nodes + "/hidraw3";
+  const std::string otherAdapter = nodes + "/hidraw4";
+  // hidapi's libusb backend names devices by bus and port: no file to lock.
+  const std::string usbAdapter = "1-2:1.0";
+  const std::string otherUsbAdapter = "1-3:1.0";
 };
 
 TEST_F(AdapterLockTest, OneHolderPerDevicePath) {
-  AdapterLock first(folder.path);
-  ASSERT_EQ(first.Take(adapter), AdapterLock::Result::Taken) << first.Error();
-  EXPECT_TRUE(first.Held());
+  for (const auto& [path, other] : {std::pair(adapter, otherAdapter),
+                                    std::pair(usbAdapter, otherUsbAdapter)}) {
+    AdapterLock first(folder.path);
+    ASSERT_EQ(first.Take(path), AdapterLock::Result::Taken) << first.Error();
+    EXPECT_TRUE(first.Held());
 
-  AdapterLock second(folder.path);
-  EXPECT_EQ(second.Take(adapter), AdapterLock::Result::HeldElsewhere);
-  EXPECT_FALSE(second.Held());
-  EXPECT_EQ(second.Take("/dev/hidraw4"), AdapterLock::Result::Taken) << "another adapter is free";
+    AdapterLock second(folder.path);
+    EXPECT_EQ(second.Take(path), AdapterLock::Result::HeldElsewhere) << path;
+    EXPECT_FALSE(second.Held());
+    EXPECT_EQ(second.Take(other), AdapterLock::Result::Taken) << "another adapter is free";
+  }
+}
+
+TEST_F(AdapterLockTest, WhatLocksAPath) {
+  EXPECT_TRUE(AdapterLock::LocksTheNode("/dev/hidraw3"));
+  EXPECT_FALSE(AdapterLock::LocksTheNode(usbAdapter));
+  EXPECT_FALSE(AdapterLock::LocksTheNode(""));
+  AdapterLock lock(folder.path);
+  EXPECT_EQ(lock.Take(nodes + "/hidraw9"), AdapterLock::Result::NodeUnreadable);
+  EXPECT_NE(lock.Error().find("hidraw9"), std::string::npos) << lock.Error();
+  EXPECT_FALSE(lock.Held());
 }
 
 TEST_F(AdapterLockTest, ReleasedOnReleaseAndWithItsHolder) {
@@ -84,7 +114,7 @@ TEST_F(AdapterLockTest, NamesTellPathsApartAndStayInTheFolder) {
 TEST_F(AdapterLockTest, AMissingFolderIsMadePrivate) {
   const std::string sub = folder.path + "/locks";
   AdapterLock lock(sub);
-  ASSERT_EQ(lock.Take(adapter), AdapterLock::Result::Taken) << lock.Error();
+  ASSERT_EQ(lock.Take(usbAdapter), AdapterLock::Result::Taken) << lock.Error();
   struct stat info {};
   ASSERT_EQ(stat(sub.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
@@ -103,9 +133,11 @@ TEST_P(UnsafeFolder, IsRefusedAndSaysWhich) {
   const std::string locks = folder.path + "/locks";
   GetParam().arrange(folder.path, locks);
   AdapterLock lock(locks);
-  EXPECT_EQ(lock.Take(adapter), AdapterLock::Result::Failed);
+  EXPECT_EQ(lock.Take(usbAdapter), AdapterLock::Result::Failed);
   EXPECT_FALSE(lock.Held());
   EXPECT_NE(lock.Error().find(locks), std::string::npos) << lock.Error();
+  // A device node does not depend on the folder.
+  EXPECT_EQ(lock.Take(adapter), AdapterLock::Result::Taken) << lock.Error();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,8 +167,9 @@ TEST_F(AdapterLockTest, AFolderOfAnotherUserIsRefused) {
   if (chown(locks.c_str(), geteuid() + 1, static_cast<gid_t>(-1)) != 0)
     GTEST_SKIP() << "only root may give a folder away";
   AdapterLock lock(locks);
-  EXPECT_EQ(lock.Take(adapter), AdapterLock::Result::Failed);
-  EXPECT_NE(lock.Error().find("not a private folder of this user"), std::string::npos)
+  EXPECT_EQ(lock.Take(usbAdapter), AdapterLock::Result::Failed);
+  EXPECT_NE(lock.Error().find("the lock folder " + locks + " belongs to another user"),
+            std::string::npos)
       << lock.Error();
 }
 
@@ -196,14 +229,15 @@ TEST_F(DefaultFolder, NotARuntimeFolderOfAnotherUser) {
 // to clean up, as a crash or `kill -9` would end it.
 class OtherProgram {
  public:
-  OtherProgram(const std::string& folder, const std::string& path) {
+  OtherProgram(const std::string& folder, const std::string& path, bool asNobody = false) {
     int out[2];
     if (pipe(out) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    const char* argv[] = {ADAPTER_LOCK_HOLDER, folder.c_str(), path.c_str(), nullptr};
+    const char* argv[] = {ADAPTER_LOCK_HOLDER, folder.c_str(), path.c_str(),
+                          asNobody ? "--as-nobody" : nullptr, nullptr};
     if (posix_spawn(&pid_, ADAPTER_LOCK_HOLDER, &actions, nullptr, const_cast<char**>(argv),
                     environ) != 0)
       pid_ = -1;
@@ -233,7 +267,7 @@ TEST_F(AdapterLockTest, AnotherProcessHoldsTheAdapterUntilItDies) {
   ASSERT_EQ(other.Said(), "held");
   AdapterLock lock(folder.path);
   EXPECT_EQ(lock.Take(adapter), AdapterLock::Result::HeldElsewhere);
-  EXPECT_EQ(lock.Take("/dev/hidraw4"), AdapterLock::Result::Taken);
+  EXPECT_EQ(lock.Take(otherAdapter), AdapterLock::Result::Taken);
   other.Kill();
   EXPECT_EQ(lock.Take(adapter), AdapterLock::Result::Taken) << "the system let the lock go";
 }
@@ -244,5 +278,38 @@ TEST_F(AdapterLockTest, AnotherProcessFindsTheAdapterHeld) {
   OtherProgram other(folder.path, adapter);
   EXPECT_EQ(other.Said(), "busy");
 }
+
+// The node itself is locked, so programs that would pick different folders
+// still keep off each other's adapter: sudo beside the user's window (root's
+// runtime folder), a terminal without XDG_RUNTIME_DIR, another user switched
+// in at the seat.
+struct NodeCase {
+  const char* name;
+  bool otherFolder;  // the other program's lock folder is not ours
+  bool asNobody;     // it runs as another user
+};
+
+void PrintTo(const NodeCase& c, std::ostream* out) { *out << c.name; }
+
+class NodeLock : public AdapterLockTest, public ::testing::WithParamInterface<NodeCase> {};
+
+TEST_P(NodeLock, BindsEveryProgramThatCanOpenTheAdapter) {
+  const NodeCase& c = GetParam();
+  if (c.asNobody && geteuid() != 0) GTEST_SKIP() << "only root may run a program as nobody";
+  const std::string theirs = folder.path + "/their-runtime-folder";
+  OtherProgram other(c.otherFolder ? theirs : folder.path, adapter, c.asNobody);
+  ASSERT_EQ(other.Said(), "held");
+  AdapterLock lock(folder.path + "/our-runtime-folder");
+  EXPECT_EQ(lock.Take(adapter), AdapterLock::Result::HeldElsewhere);
+  EXPECT_EQ(lock.Take(otherAdapter), AdapterLock::Result::Taken) << lock.Error();
+  other.Kill();
+  EXPECT_EQ(lock.Take(adapter), AdapterLock::Result::Taken) << "the system let the lock go";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, NodeLock,
+    ::testing::Values(NodeCase{"AnotherRuntimeFolder", true, false},
+                      NodeCase{"AnotherUser", true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

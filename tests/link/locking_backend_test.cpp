@@ -4,6 +4,9 @@
 // why.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -173,11 +176,19 @@ class ScriptedBackend : public HidBackend {
   int opens = 0;
 };
 
+// A stand-in for a device node that the lock can open and flock.
+std::string MakeNode(const std::string& folder, const char* name) {
+  const std::string path = folder + "/" + name;
+  const int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+  if (fd >= 0) close(fd);
+  return path;
+}
+
 TEST_F(LockingBackendTest, TheLockGoesWithTheDeviceAndWithAFailedOpen) {
   ScriptedBackend inner;
   LockingBackend backend(inner, folder.path);
   AdapterLock probe(folder.path);
-  const std::string path = "/dev/hidraw3";
+  const std::string path = MakeNode(folder.path, "hidraw3");
 
   inner.refuse = true;
   OpenResult refused = backend.Open(path);
@@ -209,12 +220,48 @@ TEST_F(LockingBackendTest, TheLockGoesWithTheDeviceAndWithAFailedOpen) {
 
 TEST_F(LockingBackendTest, ALockThatCannotBeSetUpRefusesTheOpen) {
   ScriptedBackend inner;
+  // A path that names no file (hidapi's libusb backend) is locked in the folder.
   LockingBackend backend(inner, folder.path + "/missing/deeper");
-  const OpenResult result = backend.Open("/dev/hidraw3");
+  const OpenResult result = backend.Open("1-2:1.0");
   EXPECT_EQ(result.device, nullptr);
   EXPECT_EQ(result.failure, OpenFailure::Other);
   EXPECT_NE(result.reason.find("missing/deeper"), std::string::npos) << result.reason;
   EXPECT_EQ(inner.opens, 0);
 }
+
+// A node the lock cannot read is one the backend cannot open either: its own
+// failure (gone, no permission) is what the user is told. One that opens all
+// the same is not used without its lock.
+struct UnreadableNodeCase {
+  const char* name;
+  bool innerRefuses;
+  OpenFailure failure;
+};
+
+void PrintTo(const UnreadableNodeCase& c, std::ostream* out) { *out << c.name; }
+
+class UnreadableNode : public LockingBackendTest,
+                       public ::testing::WithParamInterface<UnreadableNodeCase> {};
+
+TEST_P(UnreadableNode, TheOpenSaysWhy) {
+  const UnreadableNodeCase& c = GetParam();
+  ScriptedBackend inner;
+  inner.refuse = c.innerRefuses;
+  LockingBackend backend(inner, folder.path);
+  const OpenResult result = backend.Open(folder.path + "/no-such-hidraw");
+  EXPECT_EQ(result.device, nullptr);
+  EXPECT_EQ(result.failure, c.failure) << result.reason;
+  EXPECT_EQ(inner.opens, 1);
+  if (!c.innerRefuses) {
+    EXPECT_TRUE(inner.closed) << "the unlocked device is closed at once";
+    EXPECT_NE(result.reason.find("no-such-hidraw"), std::string::npos) << result.reason;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Nodes, UnreadableNode,
+    ::testing::Values(UnreadableNodeCase{"RefusedByTheBackend", true, OpenFailure::PermissionDenied},
+                      UnreadableNodeCase{"OpenedAllTheSame", false, OpenFailure::Other}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
