@@ -117,6 +117,9 @@ void DeviceController::ScanOnce() {
       continue;
     }
     if (justLost(path) || HasPath(diff.arrived, path) || IsCheckedOut(path)) continue;
+    // Its arrival would run the attach again on the device already held and
+    // wipe what the user sees of it; the retry waits until that one is let go.
+    if (!checkedOut_.empty()) continue;
     OpenResult trial = backend_.Open(path);
     if (!trial.device) continue;
     trial.device->Close();

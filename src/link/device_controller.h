@@ -11,7 +11,8 @@
 // device that reports itself lost counts as removed at the next scan, and
 // arrives anew if its path is still there. A device that could not be opened
 // (no permission, held by another program) is tried again while it stays
-// present, so that the cause can go away without a replug.
+// present, so that the cause can go away without a replug; while another
+// device is checked out, that retry waits until it is checked in.
 
 #include <cstdint>
 #include <functional>

@@ -136,6 +136,30 @@ TEST_F(ControllerTest, ARefusedOpenSaysWhy) {
   EXPECT_TRUE(path.empty());
 }
 
+// Another program held b when a was taken; once it lets b go, b must not
+// arrive while a is checked out (the attach would run again on a and wipe
+// the user's edits), only after a is given up.
+TEST_F(ControllerTest, ARetryWaitsWhileAnotherDeviceIsCheckedOut) {
+  backend.devices = {Adapter("b"), Adapter("a")};
+  backend.refused = {"b"};
+  jv1->Start();
+  std::string path;
+  ASSERT_TRUE(jv1->CheckOutByID(kAdapterVendorId, kAdapterProductId, path).device);
+  ASSERT_EQ(path, "a");
+  ASSERT_EQ(jv1->FailedOpens(), std::set<std::string>{"b"});
+  events.clear();
+
+  backend.refused.clear();
+  source->Fire();
+  EXPECT_TRUE(events.empty()) << "no arrival while a is held";
+  EXPECT_EQ(jv1->FailedOpens(), std::set<std::string>{"b"}) << "b is still to be tried";
+
+  jv1->CheckIn(path);
+  source->Fire();
+  EXPECT_EQ(events, std::vector<std::string>{"arrival b"});
+  EXPECT_TRUE(jv1->FailedOpens().empty());
+}
+
 TEST_F(ControllerTest, HeldNotificationsAreDeliveredOnRelease) {
   jv1->Start();
   backend.devices = {Adapter("a")};
