@@ -3,8 +3,10 @@
 #include <hidapi.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <cwchar>
+#include <algorithm>
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -48,7 +50,9 @@ class HidapiDevice : public HidDevice {
   ReadResult ReadReport(Report& report, int waitMs) override {
     if (!handle_) return ReadResult::Failed;
     Report incoming{};
-    const int n = hid_read_timeout(handle_, incoming.data(), incoming.size(), waitMs);
+    const int n = ReadThroughSignals(
+        [&](int ms) { return hid_read_timeout(handle_, incoming.data(), incoming.size(), ms); },
+        waitMs);
     if (n < 0) {
       // A wait that ends without a report gives 0; -1 is the device failing
       // (hidraw: the node hung up; libusb: the transfer ended with the device).
@@ -160,4 +164,26 @@ OpenResult OpenThenExplain(const std::string& path, const OpenSteps& steps) {
   result.failure = OpenFailure::Other;
   result.reason = hidapiReason.empty() ? "the device could not be opened" : hidapiReason;
   return result;
+}
+
+int ReadThroughSignals(const TimedRead& read, int waitMs) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
+  int wait = waitMs;
+  for (;;) {
+    errno = 0;
+    const int n = read(wait);
+    if (n >= 0 || errno != EINTR) return n;
+    if (waitMs < 0) continue;
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    // Time is up: one more look without waiting, so an answer that came with
+    // the signal is not missed.
+    wait = static_cast<int>(std::max<long long>(left, 0));
+    if (left <= 0) {
+      errno = 0;
+      const int last = read(0);
+      return last >= 0 || errno != EINTR ? last : 0;
+    }
+  }
 }

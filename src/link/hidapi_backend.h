@@ -38,3 +38,12 @@ bool PathNamesFile(const std::string& path);
 // Whether a failed write's errno says that the device itself is gone rather
 // than that one report did not go.
 bool WriteErrorMeansGone(int error);
+
+// One hid_read_timeout call with the wait it is given; its result, with errno
+// set when it is -1.
+using TimedRead = std::function<int(int waitMs)>;
+// Reads as the device does: a wait cut short by a signal (hidraw's poll gives
+// -1 with EINTR, e.g. at Ctrl-C) goes on for the rest of its time rather than
+// counting as a device that failed. Returns the bytes read, 0 when the time
+// ran out, -1 when the device failed. A negative waitMs waits without end.
+int ReadThroughSignals(const TimedRead& read, int waitMs);

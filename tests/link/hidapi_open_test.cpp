@@ -3,6 +3,7 @@
 // paths are no files, and asking first would refuse every one of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ostream>
@@ -100,5 +101,60 @@ TEST(HidapiBackend, OnlyErrorsOfAVanishedDeviceMeanItIsGone) {
   for (const int error : {0, EAGAIN, EINTR, ETIMEDOUT, EINVAL, EPIPE})
     EXPECT_FALSE(WriteErrorMeansGone(error)) << error;
 }
+
+
+// A signal that cuts hidraw's wait short (Ctrl-C in a batch) is not a lost
+// adapter: the read waits out the rest of its time. Only a real failure
+// gives -1.
+struct SignalCase {
+  const char* name;
+  int waitMs;
+  // What each hid_read_timeout call gives: bytes, 0, or -errno; the last
+  // entry repeats.
+  std::vector<int> script;
+  int result;
+  bool moreThanScript;  // the last entry was repeated until the time ran out
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
+
+class ReadSignals : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(ReadSignals, AnInterruptedWaitGoesOn) {
+  const SignalCase& c = GetParam();
+  std::vector<int> waits;
+  const int result = ReadThroughSignals(
+      [&](int ms) {
+        const std::size_t at = std::min(waits.size(), c.script.size() - 1);
+        waits.push_back(ms);
+        const int step = c.script[at];
+        if (step >= 0) return step;
+        errno = -step;
+        return -1;
+      },
+      c.waitMs);
+  EXPECT_EQ(result, c.result);
+  if (c.moreThanScript)
+    EXPECT_GT(waits.size(), c.script.size());
+  else
+    EXPECT_EQ(waits.size(), c.script.size());
+  for (std::size_t i = 1; i < waits.size(); ++i)
+    EXPECT_LE(waits[i], waits[i - 1]) << "a retry waits only for the time left";
+  if (c.waitMs >= 0) {
+    for (const int ms : waits) EXPECT_LE(ms, c.waitMs);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, ReadSignals,
+    ::testing::Values(SignalCase{"AReport", 100, {64}, 64, false},
+                      SignalCase{"NothingInTime", 100, {0}, 0, false},
+                      SignalCase{"SignalsThenAReport", 1000, {-EINTR, -EINTR, 64}, 64, false},
+                      SignalCase{"SignalsUntilTheTimeIsUp", 20, {-EINTR}, 0, true},
+                      SignalCase{"NoWaitASignalThenAReport", 0, {-EINTR, 64}, 64, false},
+                      SignalCase{"ForeverThroughSignals", -1, {-EINTR, -EINTR, 64}, 64, false},
+                      SignalCase{"TheDeviceFails", 100, {-EIO}, -1, false},
+                      SignalCase{"ASignalThenTheDeviceFails", 100, {-EINTR, -ENODEV}, -1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
