@@ -158,7 +158,10 @@ void AddOptions(QCommandLineParser& parser) {
        "mode read. Or stuck-byte:OFFSET (0 to 94): a block byte the servo will not change; "
        "in-use: another program holds the adapter; pull:N: the adapter is pulled out at the "
        "Nth report from now, unannounced; chaos:SEED: a fifth of the answers dropped, late, "
-       "garbled or preceded by a stray report, the same for the same seed. Repeatable.",
+       "garbled or preceded by a stray report, the same for the same seed; "
+       "interrupt:COMMAND: Ctrl-C (SIGINT) arrives as that command is first sent; "
+       "replug:COMMAND: the adapter is pulled and put back, unannounced, right after that "
+       "command is first sent. Repeatable.",
        "FAULT"},
       {"sim-reset-on-update",
        "The simulated servo takes its factory settings when its firmware is updated."},

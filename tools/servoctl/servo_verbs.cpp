@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "block_files.h"
+#include "deferred_signals.h"
 #include "field_view.h"
 #include "invocation.h"
 #include "link/command_codes.h"
@@ -43,7 +44,12 @@ std::string WriteAndVerify(Session& session, const ParameterBlock& file) {
     ApplyEditorFields(k, file, block);
   };
   session.ui.lines.clear();
-  if (!session.servo->commands.img5Click().Succeeded()) return session.ui.LastLine();
+  bool written = false;
+  {
+    DeferredSignals writing("the servo's settings were written in full first");
+    written = session.servo->commands.img5Click().Succeeded();
+  }
+  if (!written) return session.ui.LastLine();
   const std::optional<ParameterBlock> back = session.ReadServoBlock();
   if (!back) return "written, but the block could not be read back to verify it";
   std::string differing;
@@ -117,8 +123,12 @@ int RunDefaults(const Invocation& in) {
   if (!in.yes && !AskYesNo("Restore the factory settings of servo " + session.link.ServoName + "?"))
     return Fail("factory settings not restored: not confirmed");
   session.ui.lines.clear();
-  if (!session.servo->commands.vgcrnrbtnCornerButton9Click().Succeeded())
-    return Fail(session.ui.LastLine());
+  bool restored = false;
+  {
+    DeferredSignals restoring("restoring the factory settings was finished first");
+    restored = session.servo->commands.vgcrnrbtnCornerButton9Click().Succeeded();
+  }
+  if (!restored) return Fail(session.ui.LastLine());
   PrintLine("factory settings restored");
   return kExitOk;
 }

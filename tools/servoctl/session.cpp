@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -58,8 +59,26 @@ std::string Session::AttachAdapter() {
 
 std::string Session::WaitForServo() {
   const int ticks = std::max(1, options_.waitSeconds * 1000 / kTickMs);
+  // The adapter we wait on; one pulled and put back (to power-cycle the
+  // servo) keeps its path while it comes back.
+  std::string path = link.AdapterPath;
+  const auto listed = [this, &path] {
+    const auto& present = servo->jv1.Present();
+    return std::any_of(present.begin(), present.end(),
+                       [&path](const HidDeviceInfo& d) { return d.path == path; });
+  };
   for (int tick = 0; tick < ticks; ++tick) {
     if (tick > 0) Sleep(kTickMs);
+    if (!link.AdapterReady) {
+      // Its path is tried again at each look until it opens and passes its
+      // check, or goes.
+      servo->jv1.Rescan();
+      if (!link.AdapterReady) {
+        if (!listed()) return "the adapter is gone";
+        continue;
+      }
+    }
+    if (!link.AdapterPath.empty()) path = link.AdapterPath;
     ui.lines.clear();
     const ProcedureOutcome read = servo->commands.imgReadClick();
     if (read.Succeeded()) return {};
@@ -67,7 +86,7 @@ std::string Session::WaitForServo() {
     if (read.step == Step::ReadParameters) return ui.LastLine();
     // An adapter that failed as gone is removed by the next look.
     servo->jv1.Rescan();
-    if (!link.AdapterReady) return "the adapter is gone";
+    if (!link.AdapterReady && !listed()) return "the adapter is gone";
   }
   return "no servo found within " + std::to_string(options_.waitSeconds) + " s";
 }

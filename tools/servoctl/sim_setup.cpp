@@ -38,10 +38,12 @@ std::optional<Fault> ParseFault(const std::string& text) {
     fault.value = std::stoi(number);
     if (*fault.value > 255) return std::nullopt;
   }
-  static const char* const kinds[] = {"silent", "fail-write", "fail-read", "bad-status",
-                                      "stuck-byte", "in-use", "pull"};
+  static const char* const kinds[] = {"silent",     "fail-write", "fail-read", "bad-status",
+                                      "stuck-byte", "in-use",     "pull",      "interrupt",
+                                      "replug"};
   if (std::find(std::begin(kinds), std::end(kinds), fault.kind) == std::end(kinds))
     return std::nullopt;
+  if ((fault.kind == "interrupt" || fault.kind == "replug") && !fault.value) return std::nullopt;
   if (fault.kind == "in-use" && fault.value) return std::nullopt;
   if (fault.kind == "stuck-byte" &&
       (!fault.value || *fault.value >= static_cast<int>(kParameterBlockSize)))
@@ -66,6 +68,17 @@ SimRig::SimRig(const SimSetup& setup)
   else
     ArmFaults();
   if (setup_.adapter) bus_.Plug(adapter_);
+  SimInterventions interventions;
+  for (const std::string& text : setup_.faults) {
+    const std::optional<Fault> fault = ParseFault(text);
+    if (!fault || !fault->value) continue;
+    const auto command = static_cast<std::uint8_t>(*fault->value);
+    if (fault->kind == "interrupt") interventions.interruptAt = command;
+    if (fault->kind == "replug") interventions.replugAfter = command;
+  }
+  if (interventions.Any())
+    intervening_ = WithInterventions(backend_, interventions,
+                                     [this] { bus_.ReplugQuietly(adapter_); });
 }
 
 void SimRig::PlugServo(int number) {

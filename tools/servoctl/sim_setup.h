@@ -12,6 +12,7 @@
 #include "params/parameter_block.h"
 #include "sim/sim_backend.h"
 #include "sim/sim_bus.h"
+#include "sim_interventions.h"
 
 struct SimSetup {
   int kind = 3;                          // 2, 3 or 4
@@ -22,7 +23,8 @@ struct SimSetup {
   std::string product = "USB Servo Programmer";
   // Faults, each "KIND" or "KIND:COMMAND" (command code in decimal):
   // silent, fail-write, fail-read, bad-status, stuck-byte:OFFSET; and
-  // in-use (another program holds the adapter, so it may not be opened).
+  // in-use (another program holds the adapter, so it may not be opened);
+  // interrupt:COMMAND and replug:COMMAND (see sim_interventions.h).
   std::vector<std::string> faults;
   bool resetOnUpdate = false;            // a firmware update leaves the factory block
   int kindAfterUpdate = 0;               // a firmware update makes it this kind (0: same)
@@ -38,7 +40,7 @@ bool ValidSimFault(const std::string& fault);
 class SimRig {
  public:
   explicit SimRig(const SimSetup& setup);
-  HidBackend& Backend() { return backend_; }
+  HidBackend& Backend() { return intervening_ ? *intervening_ : backend_; }
   SimAdapter& Adapter() { return adapter_; }
 
   // Batch: called while servoctl waits for the servo to go or come.
@@ -54,5 +56,6 @@ class SimRig {
   SimBus bus_;
   SimAdapter& adapter_;
   SimBackend backend_;
+  std::unique_ptr<HidBackend> intervening_;  // with interrupt: or replug:
   int servoNumber_ = 0;
 };

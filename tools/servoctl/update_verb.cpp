@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cipher/txaes.h"
+#include "deferred_signals.h"
 #include "firmware/firmware_loader.h"
 #include "firmware/firmware_update.h"
 #include "firmware/image_check.h"
@@ -52,6 +53,8 @@ class TerminalFirmwareUi : public FirmwareUi {
       return false;
     }
     std::fprintf(stderr, "%s\n", question.c_str());
+    // Nothing has been written yet: Ctrl-C at the question ends the program.
+    DeferredSignals::Allowed asking;
     return AskYesNo("Update?");
   }
 
@@ -125,7 +128,12 @@ int RunUpdate(const Invocation& in) {
   hooks.readCommand = [&session] { session.servo->commands.imgReadClick(); };
   hooks.deviceWatcher = &session.servo->jv1;
   FirmwareUpdate update(session.link, session.servo->io, xs1, ui, std::move(hooks));
-  const ProcedureOutcome outcome = update.imgUPFClick();
+  ProcedureOutcome outcome;
+  {
+    // A servo left with half its firmware stays in its boot loader.
+    DeferredSignals updating("the firmware update was finished first");
+    outcome = update.imgUPFClick();
+  }
 
   if (outcome.Succeeded()) {
     PrintLine("firmware updated from " + in.files[0].toStdString());
