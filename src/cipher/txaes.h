@@ -2,13 +2,13 @@
 
 // TXAes: the file cipher. AES (FIPS-197) with 16-, 24- or 32-byte keys on
 // single blocks, CBC-chained buffers and whole files, plus byte/hex text
-// conversion. The firmware update uses AESDecFile to open .sfw files.
+// conversion. The firmware update uses AESDecMem to open .sfw files.
 //
 // The key is never stored: every operation that takes a key reads KeyLen()
 // bytes from it and builds its key schedule afresh on the stack.
 //
-// File container written by AESEncFile and read by AESDecFile (n = length of
-// the plain file):
+// File container written by AESEncFile and read by AESDecFile and AESDecMem
+// (n = length of the plain file):
 //   offset 0, 16 bytes: header block, AES-encrypted on its own (no chaining).
 //       Plain: n as int32 little-endian in bytes 0..3, kFillerByte in 4..15.
 //   offset 16: the plain file in 16-byte blocks, the last one zero-filled,
@@ -16,6 +16,7 @@
 // Size: 16 + 16 * ceil(n / 16). Only the stored n marks where the fill starts.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -114,6 +115,20 @@ class TXAes {
   // destination is left behind, empty or holding the blocks written before
   // the failure; callers read or delete it.
   int AESDecFile(const char* srcPath, const char* dstPath, const std::uint8_t* key) const;
+
+  // The container already in memory (`size` bytes at `container`, read from
+  // a file whose size was checked), with the same checks and results as
+  // AESDecFile, and one more:
+  //   -4  the stored length is above maxLength (checked after -2 and before
+  //       anything is decrypted): no caller's bound can be talked past by
+  //       the header, whatever else came with it.
+  // The header is not kept in the shared buffer. Into dstPath (created or
+  // truncated first, and left behind after a failure as AESDecFile leaves
+  // it), or into `plain` (empty after a failure).
+  int AESDecMem(const std::uint8_t* container, std::size_t size, const char* dstPath,
+                const std::uint8_t* key, std::int32_t maxLength) const;
+  int AESDecMem(const std::uint8_t* container, std::size_t size, std::string& plain,
+                const std::uint8_t* key, std::int32_t maxLength) const;
 
   // The block cipher itself, on a caller-owned context (see aes_core.h). The
   // key functions return 1 for keyLen 16, 24 or 32, else 0 with round count

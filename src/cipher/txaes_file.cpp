@@ -6,16 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "cipher/txaes.h"
 
 #if defined(_WIN32)
-#include <stdio.h>
-
-#include <exception>
-#include <string>
-
-#include "cipher/utf8_path.h"
+#include "cipher/shared_file.h"
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -49,17 +45,13 @@ std::int64_t StreamSize(std::FILE* stream) {
 // The paths are UTF-8 (see utf8_path.h); Windows opens them by their wide
 // name. Every mode is binary: text mode would turn CR LF into LF and stop
 // reading at the first 0x1A.
+//
+// On Windows every file is opened with delete sharing: the destination may
+// be a temporary file that deletes itself when its last handle closes, which
+// only such an open may join (see shared_file.h).
 std::FILE* OpenFile(const char* path, const char* mode) {
 #if defined(_WIN32)
-  std::filesystem::path name;
-  try {
-    name = Utf8Path(path);
-  } catch (const std::exception&) {
-    errno = EINVAL;  // not UTF-8
-    return nullptr;
-  }
-  const std::wstring wideMode(mode, mode + std::strlen(mode));
-  return _wfopen(name.c_str(), wideMode.c_str());
+  return OpenSharedFile(path, mode);
 #else
   return std::fopen(path, mode);
 #endif
@@ -222,4 +214,67 @@ int TXAes::AESDecFile(const char* srcPath, const char* dstPath,
   std::fclose(src);
   // As in AESEncFile, the close is where buffered data meets a full disk.
   return std::fclose(dst) == 0 ? 1 : 0;
+}
+
+namespace {
+
+// The plain text of a container in memory, block by block into `write`
+// (false when it could not take them); AESDecMem's results.
+template <typename Write>
+int DecryptInMemory(const std::uint8_t* container, std::size_t size, const std::uint8_t* key,
+                    unsigned int keyLen, std::int32_t maxLength, Write write) {
+  aes_ctx ctx;
+  TXAes::aes_dec_key(key, keyLen, ctx);
+  std::uint8_t header[16];
+  if (size < 16) return -1;
+  TXAes::aes_dec_blk(container, header, ctx);
+  if (header[4] != TXAes::kFillerByte || header[5] != TXAes::kFillerByte) return -1;
+  const std::int32_t n = LoadLe32(header);
+  if (n < 0) return -1;
+  if (size < static_cast<std::uint32_t>(n) || size % 16 != 0) return -2;
+  if (n > maxLength) return -4;
+  const std::size_t blocks = (static_cast<std::size_t>(n) + 15) / 16;
+  if (blocks > (size - 16) / 16) return -3;
+
+  std::uint8_t chain[16];
+  std::uint8_t plain[16];
+  std::memcpy(chain, TXAes::kContainerIv.data(), 16);
+  const std::uint8_t* block = container + 16;
+  for (std::int32_t remaining = n; remaining > 0; remaining -= 16, block += 16) {
+    TXAes::aes_dec_blk(block, plain, ctx);
+    for (int i = 0; i < 16; ++i) plain[i] ^= chain[i];
+    std::memcpy(chain, block, 16);
+    const std::size_t count = remaining >= 16 ? 16 : static_cast<std::size_t>(remaining);
+    if (!write(plain, count)) return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int TXAes::AESDecMem(const std::uint8_t* container, std::size_t size, const char* dstPath,
+                     const std::uint8_t* key, std::int32_t maxLength) const {
+  std::FILE* dst = OpenFile(dstPath, "w+b");
+  if (dst == nullptr) return 0;
+  const int result = DecryptInMemory(
+      container, size, key, static_cast<unsigned int>(KeyLen()), maxLength,
+      [dst](const std::uint8_t* plain, std::size_t count) { return WriteWhole(plain, count, dst); });
+  if (result != 1) {
+    CloseAfterFailure(dst, nullptr);
+    return result;
+  }
+  // As in AESDecFile, the close is where buffered data meets a full disk.
+  return std::fclose(dst) == 0 ? 1 : 0;
+}
+
+int TXAes::AESDecMem(const std::uint8_t* container, std::size_t size, std::string& plain,
+                     const std::uint8_t* key, std::int32_t maxLength) const {
+  plain.clear();
+  const int result = DecryptInMemory(container, size, key, static_cast<unsigned int>(KeyLen()),
+                                     maxLength, [&plain](const std::uint8_t* bytes, std::size_t count) {
+                                       plain.append(reinterpret_cast<const char*>(bytes), count);
+                                       return true;
+                                     });
+  if (result != 1) plain.clear();
+  return result;
 }

@@ -10,17 +10,26 @@
 
 #include "cipher/txaes.h"
 #include "firmware/firmware_image.h"
+#include "firmware/image_check.h"
 
-// nullopt when the file is larger than kMaxFirmwareFileSize (image_check.h),
-// cannot be decrypted with the firmware key (missing, not a container, cut
-// short) or the temporary file cannot be made or read. Sets the cipher's key
-// length to 16. The temporary file is gone when this returns or throws,
-// whatever happened.
+// The longest text a container within kMaxFirmwareFileSize holds; the
+// decryption refuses a header that claims more.
+inline constexpr std::int32_t kMaxFirmwareTextSize =
+    static_cast<std::int32_t>(kMaxFirmwareFileSize - 16);
+
+// nullopt when the file is not a regular file, is larger than
+// kMaxFirmwareFileSize (image_check.h), cannot be decrypted with the
+// firmware key (missing, not a container, cut short) or the temporary file
+// cannot be made or read. The file is opened once and read through that one
+// descriptor, at most the bound and one byte. Sets the cipher's key length
+// to 16. The temporary file is gone when this returns or throws, whatever
+// happened.
 std::optional<FirmwareImage> LoadFirmwareImage(TXAes& xs1, const std::string& path);
 
-// The size of the file at path when it is larger than kMaxFirmwareFileSize;
-// nullopt when it is not, or when its size cannot be taken (the decryption
-// then fails on its own). Front ends name the size to the user.
+// The size of the file at path when it is larger than kMaxFirmwareFileSize,
+// taken from the opened file; nullopt when it is not, or when it is no
+// regular file or cannot be opened (the load then fails on its own). Front
+// ends name the size to the user before they start; the load checks again.
 std::optional<std::uintmax_t> OversizedFirmwareFile(const std::string& path);
 
 // For tests: runs with the temporary file's path once the text is decrypted

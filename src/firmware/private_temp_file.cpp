@@ -10,13 +10,10 @@
 #include <system_error>
 
 #if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#include <share.h>
-#include <sys/stat.h>
 #include <windows.h>
 
 #include <random>
+#include <vector>
 
 #include "cipher/utf8_path.h"
 #else
@@ -140,11 +137,54 @@ void WatchEndOfProgram(bool watch) {
 
 #if defined(_WIN32)
 
+// Only the user may open the file: a protected list with one entry, for
+// the user the program runs as, whatever the folder would hand down.
+class OwnerOnly {
+ public:
+  OwnerOnly() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    user_.resize(size);
+    const bool known =
+        size != 0 && GetTokenInformation(token, TokenUser, user_.data(), size, &size) != 0;
+    CloseHandle(token);
+    if (!known) return;
+    PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
+    acl_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid));
+    auto* acl = reinterpret_cast<ACL*>(acl_.data());
+    ready_ = InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION) &&
+             AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, sid) &&
+             InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) &&
+             SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) &&
+             SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+    attributes_.nLength = sizeof attributes_;
+    attributes_.lpSecurityDescriptor = &descriptor_;
+    attributes_.bInheritHandle = FALSE;
+  }
+  // Null when the user could not be told: then no file is made.
+  SECURITY_ATTRIBUTES* Attributes() { return ready_ ? &attributes_ : nullptr; }
+
+ private:
+  std::vector<unsigned char> user_;
+  std::vector<unsigned char> acl_;
+  SECURITY_DESCRIPTOR descriptor_{};
+  SECURITY_ATTRIBUTES attributes_{};
+  bool ready_ = false;
+};
+
 // The user's own temporary folder; a random name, created only if it does
-// not exist yet, readable and writable by the owner.
+// not exist yet, for the owner alone. The handle stays open until the
+// destructor: the system deletes the file when it closes, also when the
+// process is ended from outside, and the delete sharing lets the console
+// handler's DeleteFileW succeed while the cipher or the read-back has the
+// file open.
 std::unique_ptr<PrivateTempFile> PrivateTempFile::Create() {
   const std::filesystem::path folder = TempFolder();
   if (folder.empty()) return nullptr;
+  OwnerOnly security;
+  if (security.Attributes() == nullptr) return nullptr;
   std::random_device random;
   for (int attempt = 0; attempt < 16; ++attempt) {
     char name[32];
@@ -152,18 +192,20 @@ std::unique_ptr<PrivateTempFile> PrivateTempFile::Create() {
     const std::filesystem::path path = folder / name;
     const int slot = TakeSlot(path);
     if (slot < 0) return nullptr;
-    int fd = -1;
-    const errno_t failed = _wsopen_s(&fd, path.c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY,
-                                     _SH_DENYNO, _S_IREAD | _S_IWRITE);
-    if (failed == 0) {
-      _close(fd);
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                security.Attributes(), CREATE_NEW,
+                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
       RegisterExitCleanup();
       if (g_live++ == 0) WatchEndOfProgram(true);
       // A user's temporary folder may have any letters in its name.
-      return std::unique_ptr<PrivateTempFile>(new PrivateTempFile(Utf8Name(path), slot));
+      return std::unique_ptr<PrivateTempFile>(
+          new PrivateTempFile(Utf8Name(path), slot, static_cast<void*>(handle)));
     }
+    const DWORD failed = GetLastError();
     g_inUse[slot] = 0;
-    if (failed != EEXIST) return nullptr;
+    if (failed != ERROR_FILE_EXISTS && failed != ERROR_ALREADY_EXISTS) return nullptr;
   }
   return nullptr;
 }
@@ -204,6 +246,9 @@ std::unique_ptr<PrivateTempFile> PrivateTempFile::Create() {
 PrivateTempFile::~PrivateTempFile() {
   std::error_code ignored;
 #if defined(_WIN32)
+  // Gone with this close, unless a stream is still open on it; the removal
+  // then takes the name away at once, and the file goes with that stream.
+  CloseHandle(static_cast<HANDLE>(handle_));
   std::filesystem::remove(Utf8Path(path_), ignored);
 #else
   std::filesystem::remove(path_, ignored);

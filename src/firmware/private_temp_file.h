@@ -11,6 +11,10 @@
 // SIGHUP (on Windows: Ctrl+C, Ctrl+Break or the console closed) and when it
 // calls exit(); a signal that had a handler of its own before is passed to
 // that handler instead, as the program goes on and removes the file itself.
+// On Windows the file is held open for its whole life by a handle that
+// deletes it when closed, so the system removes it however the program
+// ends, killed included; every other open of it must share deleting (the
+// cipher opens its files so, see cipher/shared_file.h).
 
 #include <memory>
 #include <string>
@@ -32,7 +36,9 @@ class PrivateTempFile {
   const std::string& Path() const { return path_; }
 
  private:
-  PrivateTempFile(std::string path, int slot) : path_(std::move(path)), slot_(slot) {}
+  PrivateTempFile(std::string path, int slot, void* handle = nullptr)
+      : path_(std::move(path)), slot_(slot), handle_(handle) {}
   std::string path_;
   int slot_;
+  void* handle_;  // Windows: the handle that deletes the file when closed
 };

@@ -5,9 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <stdexcept>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 #include <string>
 
+#include "cipher/regular_file.h"
 #include "firmware/firmware_loader.h"
 #include "firmware/image_check.h"
 #include "hex_lines.h"
@@ -38,7 +46,7 @@ class CountingHook {
 };
 
 class HostileFileTest : public ::testing::Test {
- protected:
+ public:  // the input cases below make their files with it
   void SetUp() override { fs::create_directory(temp); }
   // A file of this size that takes no room: its bytes read as zeros.
   std::string Sparse(std::uintmax_t size) {
@@ -120,6 +128,123 @@ TEST_F(HostileFileTest, AnExceptionWhileTheTextIsOnDiskLeavesNothingBehind) {
   EXPECT_FALSE(fs::exists(hook.seenPath));
   EXPECT_TRUE(fs::is_empty(temp));
 }
+
+// What the chosen name points to, or comes to point to once the loader has
+// opened it: the loader reads one descriptor, never the name again, and only
+// a regular file within the bound.
+struct InputCase {
+  const char* name;
+  // Makes the file at path (the name the user chose).
+  std::function<void(HostileFileTest& t, const std::string& path)> make;
+  // Runs once the loader has the file open; may swap the name.
+  std::function<void(HostileFileTest& t, const std::string& path)> meanwhile;
+  bool loaded;  // then as the first file's text
+};
+
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
+
+class LoaderInputTest : public HostileFileTest, public ::testing::WithParamInterface<InputCase> {
+ protected:
+  void TearDown() override { SetOpenedFileHook(previousOpened_); }
+  OpenedFileHook previousOpened_;
+};
+
+const std::string kFirstText = "@3301SIM K3\r\n$0000\r\n:00000001FF\r\n";
+
+TEST_P(LoaderInputTest, ReadsWhatItCheckedThroughOneDescriptor) {
+  const InputCase& c = GetParam();
+  const std::string path = (files.Folder() / "chosen.sfw").string();
+  c.make(*this, path);
+  previousOpened_ = SetOpenedFileHook([&](const std::string&) {
+    if (c.meanwhile) c.meanwhile(*this, path);
+  });
+  CountingHook hook;
+
+  const auto image = LoadFirmwareImage(xs1, path);
+
+  ASSERT_EQ(image.has_value(), c.loaded);
+  if (c.loaded) {
+    EXPECT_EQ(*image, SplitLines(kFirstText));
+  }
+  EXPECT_EQ(hook.calls, c.loaded ? 1 : 0);  // refused before it was decrypted
+  EXPECT_TRUE(fs::is_empty(temp));
+}
+
+const auto kFirst = [](HostileFileTest& t, const std::string& path) {
+  fs::rename(t.files.Packed(kFirstText, "first.sfw"), path);
+};
+
+#if !defined(_WIN32)
+// Gives path to another file, as someone with write access to the folder
+// could between a check by name and a second open.
+void SwapIn(const fs::path& other, const std::string& path) { fs::rename(other, path); }
+#endif
+
+std::vector<InputCase> InputCases() {
+  std::vector<InputCase> cases = {
+      {"ARegularContainer", kFirst, nullptr, true},
+      {"GrownPastTheBoundOnceOpen", kFirst,
+       [](HostileFileTest&, const std::string& path) {
+         std::ofstream(path, std::ios::binary | std::ios::app)
+             << std::string(kMaxFirmwareFileSize, 'x');
+       },
+       false},
+  };
+#if !defined(_WIN32)
+  // Windows refuses to give the name of an open file to another; elsewhere
+  // it can be swapped at any moment.
+  const std::vector<InputCase> posix = {
+      {"SwappedForAnOversizedContainerOnceOpen", kFirst,
+       [](HostileFileTest& t, const std::string& path) {
+         SwapIn(t.files.Packed(HostileFileTest::TextOf(kMaxFirmwareFileSize + 100), "large.sfw"),
+                path);
+       },
+       true},
+      {"SwappedForAnotherContainerOnceOpen", kFirst,
+       [](HostileFileTest& t, const std::string& path) {
+         SwapIn(t.files.Packed("@3301OTHER\r\n", "other.sfw"), path);
+       },
+       true},
+      // Neither blocks: the loader asks what it is before it reads.
+      {"AFifoWithoutAWriter",
+       [](HostileFileTest&, const std::string& path) { mkfifo(path.c_str(), 0600); }, nullptr,
+       false},
+      {"DevZeroBehindASymlink",
+       [](HostileFileTest&, const std::string& path) { fs::create_symlink("/dev/zero", path); },
+       nullptr, false},
+      {"SwappedForAFifoOnceOpen", kFirst,
+       [](HostileFileTest& t, const std::string& path) {
+         const fs::path fifo = t.files.Folder() / "fifo";
+         mkfifo(fifo.c_str(), 0600);
+         SwapIn(fifo, path);
+       },
+       true},
+      {"SwappedForDevZeroOnceOpen", kFirst,
+       [](HostileFileTest& t, const std::string& path) {
+         const fs::path zero = t.files.Folder() / "zero";
+         fs::create_symlink("/dev/zero", zero);
+         SwapIn(zero, path);
+       },
+       true},
+  };
+  cases.insert(cases.end(), posix.begin(), posix.end());
+#endif
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, LoaderInputTest, ::testing::ValuesIn(InputCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+#if !defined(_WIN32)
+TEST_F(HostileFileTest, NeitherAFifoNorDevZeroIsCalledOversized) {
+  const fs::path fifo = files.Folder() / "fifo.sfw";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path zero = files.Folder() / "zero.sfw";
+  fs::create_symlink("/dev/zero", zero);
+  EXPECT_FALSE(OversizedFirmwareFile(fifo.string()));
+  EXPECT_FALSE(OversizedFirmwareFile(zero.string()));
+}
+#endif
 
 class HostileUpdateTest : public HostileFileTest {
  protected:

@@ -1,11 +1,14 @@
 // sfwtool pack and inspect, run as built, and the shipped sample firmware
 // flashed on the simulator.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "firmware/firmware_loader.h"
@@ -111,6 +114,72 @@ TEST(SfwtoolInspect, AFileThatIsNoContainerFailsWithItsReason) {
   EXPECT_TRUE(run.out.empty());
   EXPECT_NE(run.err.find("not a container"), std::string::npos) << run.err;
 }
+
+// What inspect refuses before it decrypts anything, each with its line on
+// standard error and at once (a FIFO without a writer, /dev/zero).
+struct RefusedInput {
+  const char* name;
+  std::function<void(FirmwareFiles& files, const std::string& path)> make;
+  std::string reason;  // after "sfwtool: "; PATH stands for the quoted path
+};
+
+void PrintTo(const RefusedInput& c, std::ostream* os) { *os << c.name; }
+
+class SfwtoolInspectRefuses : public ::testing::TestWithParam<RefusedInput> {};
+
+TEST_P(SfwtoolInspectRefuses, WithItsReason) {
+  const RefusedInput& c = GetParam();
+  FirmwareFiles files;
+  const std::string path = (files.Folder() / "input.sfw").string();
+  c.make(files, path);
+  const ToolRun run = Sfwtool({"inspect", path}, files);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.out.empty()) << run.out;
+  std::string expected = "sfwtool: " + c.reason + "\n";
+  expected.replace(expected.find("PATH"), 4, "'" + path + "'");
+  EXPECT_EQ(run.err, expected);
+}
+
+// A container of exactly the bound whose header claims a text longer than
+// any container within the bound can hold.
+void LongerThanTheBound(FirmwareFiles& files, const std::string& path) {
+  std::string text = "@3301SIM K3\r\n";
+  text.resize(kMaxFirmwareTextSize, 'x');
+  std::filesystem::rename(files.Packed(text, "bound.sfw"), path);
+  std::fstream container(path, std::ios::binary | std::ios::in | std::ios::out);
+  std::uint8_t header[16];
+  container.read(reinterpret_cast<char*>(header), 16);
+  TXAes cipher;
+  const auto key = FirmwareKey();
+  std::uint8_t plain[16];
+  ASSERT_TRUE(cipher.AESDecBlk(header, plain, key.data()));
+  const std::uint32_t claimed = kMaxFirmwareTextSize + 8;
+  for (int i = 0; i < 4; ++i) plain[i] = static_cast<std::uint8_t>(claimed >> (8 * i));
+  ASSERT_TRUE(cipher.AESEncBlk(plain, header, key.data()));
+  container.seekp(0);
+  container.write(reinterpret_cast<const char*>(header), 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, SfwtoolInspectRefuses,
+    ::testing::Values(
+        RefusedInput{"Oversized",
+                     [](FirmwareFiles&, const std::string& path) {
+                       { std::ofstream create(path); }
+                       std::filesystem::resize_file(path, 48u << 20);
+                     },
+                     "input PATH is 50331648 bytes; a firmware file is at most 1048576 bytes"},
+        RefusedInput{"AFifoWithoutAWriter",
+                     [](FirmwareFiles&, const std::string& path) { mkfifo(path.c_str(), 0600); },
+                     "cannot read input PATH: is a FIFO or pipe, not a regular file"},
+        RefusedInput{"DevZeroBehindASymlink",
+                     [](FirmwareFiles&, const std::string& path) {
+                       std::filesystem::create_symlink("/dev/zero", path);
+                     },
+                     "cannot read input PATH: is a character device, not a regular file"},
+        RefusedInput{"AStoredLengthAboveTheBound", LongerThanTheBound,
+                     "stored length over 1048560 bytes: PATH"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SampleFirmware, ThePackedSampleFlashesTheSimulatedServo) {
   const std::vector<std::string> lines = SplitLines(ReadText(SAMPLE_FIRMWARE_TEXT));

@@ -37,56 +37,34 @@ std::string AsPath(const std::string& path) {
   return !path.empty() && path[0] == '-' ? "./" + path : path;
 }
 
+// The longest firmware text a container within the bound holds.
+constexpr std::int32_t kMaxText = static_cast<std::int32_t>(kMaxFirmwareFileSize - kBlock);
+
 // The cipher component's container, opened in memory with the firmware key:
-// the same checks, in the same order, as its file operation makes.
+// the same checks, in the same order, as the update makes.
 std::optional<std::string> Decrypt(const std::vector<std::uint8_t>& container,
                                    std::string& reason) {
   const auto key = FirmwareKey();
   TXAes cipher;
   cipher.SetKeyLen(kFirmwareKeyLength);
-  std::uint8_t header[kBlock];
-  if (container.size() < kBlock || !cipher.AESDecBlk(container.data(), header, key.data()) ||
-      header[4] != TXAes::kFillerByte || header[5] != TXAes::kFillerByte) {
-    reason = "wrong key or not a container";
-    return std::nullopt;
+  std::string text;
+  switch (cipher.AESDecMem(container.data(), container.size(), text, key.data(), kMaxText)) {
+    case 1:
+      return text;
+    case -1:
+      reason = "wrong key or not a container";
+      break;
+    case -2:
+      reason = "size not a multiple of 16 or smaller than the stored length";
+      break;
+    case -4:
+      reason = "stored length over " + std::to_string(kMaxText) + " bytes";
+      break;
+    default:
+      reason = "container cut short";
+      break;
   }
-  const std::int32_t length = static_cast<std::int32_t>(
-      header[0] | (header[1] << 8) | (header[2] << 16) | (std::uint32_t{header[3]} << 24));
-  if (length < 0) {
-    reason = "wrong key or not a container";
-    return std::nullopt;
-  }
-  const std::size_t plain = static_cast<std::size_t>(length);
-  if (container.size() < plain || container.size() % kBlock != 0) {
-    reason = "size not a multiple of 16 or smaller than the stored length";
-    return std::nullopt;
-  }
-  const std::size_t blocks = (plain + kBlock - 1) / kBlock;
-  if (container.size() - kBlock < blocks * kBlock) {
-    reason = "container cut short";
-    return std::nullopt;
-  }
-  if (blocks == 0) return std::string();
-  std::vector<std::uint8_t> text(blocks * kBlock);
-  cipher.AESDecBuf(container.data() + kBlock, static_cast<unsigned>(text.size()), text.data(),
-                   key.data(), TXAes::kContainerIv.data());
-  return std::string(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(plain));
-}
-
-// The whole file, read with the C runtime's stream, which reports a read
-// error through errno instead of throwing it as a file stream's buffer does.
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  std::FILE* file = OpenInputStream(path);
-  if (file == nullptr) return false;
-  std::uint8_t chunk[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  const bool failed = std::ferror(file) != 0;
-  const int reason = errno;
-  std::fclose(file);
-  errno = reason;
-  return !failed;
+  return std::nullopt;
 }
 
 std::string Hex2(unsigned value) {
@@ -156,24 +134,16 @@ int RunPack(const std::vector<std::string>& args) {
 int RunInspect(const std::vector<std::string>& args) {
   if (!TakePaths(args, 1)) return FailUsage("expected sfwtool inspect FILE");
   const std::string& path = args[0];
-  // A directory, FIFO or device is refused before it is opened, as encrypt
-  // and decrypt refuse them; a directory would otherwise throw, a FIFO block.
+  // A directory, FIFO or device is refused before it is opened for reading,
+  // as encrypt and decrypt refuse them; a directory would otherwise throw, a
+  // FIFO block. What was checked is what is read, through the same
+  // descriptor, into memory: a file larger than any servo's firmware is
+  // refused before it is read, or as soon as it has grown past the bound.
   std::string error;
-  const auto size = CheckInputFile(path, error);
-  if (!size) return Fail(error);
-  // It is read whole into memory: a file larger than any servo's firmware
-  // is refused before that.
-  if (static_cast<std::uintmax_t>(*size) > kMaxFirmwareFileSize) {
-    return Fail("input " + Quoted(path) + " is " + std::to_string(*size) +
-                " bytes; a firmware file is at most " + std::to_string(kMaxFirmwareFileSize) +
-                " bytes");
-  }
-  std::vector<std::uint8_t> container;
-  if (!ReadWholeFile(path, container)) {
-    return Fail("cannot read input " + Quoted(path) + ": " + std::strerror(errno));
-  }
+  const auto container = ReadFirmwareInput(path, kMaxFirmwareFileSize, error);
+  if (!container) return Fail(error);
   std::string reason;
-  const auto text = Decrypt(container, reason);
+  const auto text = Decrypt(*container, reason);
   if (!text) return Fail(reason + ": " + Quoted(path));
 
   const FirmwareImage image = SplitLines(*text);

@@ -1,57 +1,73 @@
 #include "input_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <utility>
 
+#include "cipher/regular_file.h"
 #include "report.h"
+
+// What MinGW's headers may lack of the POSIX names; Windows has no block
+// devices or sockets among files.
+#ifndef S_ISREG
+#define S_ISREG(mode) (((mode) & _S_IFMT) == _S_IFREG)
+#endif
+#ifndef S_ISDIR
+#define S_ISDIR(mode) (((mode) & _S_IFMT) == _S_IFDIR)
+#endif
+#ifndef S_ISFIFO
+#define S_ISFIFO(mode) (((mode) & _S_IFMT) == _S_IFIFO)
+#endif
+#ifndef S_ISCHR
+#define S_ISCHR(mode) (((mode) & _S_IFMT) == _S_IFCHR)
+#endif
+#ifndef S_ISBLK
+#define S_ISBLK(mode) false
+#endif
+#ifndef S_ISSOCK
+#define S_ISSOCK(mode) false
+#endif
 
 std::string NotRegularReason(mode_t mode) {
   if (S_ISREG(mode)) return "";
-  const char* kind = "a special file";
-  if (S_ISDIR(mode)) kind = "a directory";
-  if (S_ISFIFO(mode)) kind = "a FIFO or pipe";
-  if (S_ISCHR(mode)) kind = "a character device";
-  if (S_ISBLK(mode)) kind = "a block device";
-  if (S_ISSOCK(mode)) kind = "a socket";
-  return std::string("is ") + kind + ", not a regular file";
+  FileKind kind = FileKind::Other;
+  if (S_ISDIR(mode)) kind = FileKind::Directory;
+  if (S_ISFIFO(mode)) kind = FileKind::Fifo;
+  if (S_ISCHR(mode)) kind = FileKind::CharDevice;
+  if (S_ISBLK(mode)) kind = FileKind::BlockDevice;
+  if (S_ISSOCK(mode)) kind = FileKind::Socket;
+  return NotRegularText(kind);
 }
+
+namespace {
+
+std::string CannotRead(const std::string& path, const FileRead& file) {
+  const std::string reason =
+      file.status == FileRead::Status::NotRegular ? NotRegularText(file.kind) : file.reason;
+  return "cannot read input " + Quoted(path) + ": " + reason;
+}
+
+}  // namespace
 
 std::optional<std::int64_t> CheckInputFile(const std::string& path, std::string& error) {
-  const std::string cannotRead = "cannot read input " + Quoted(path) + ": ";
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) {
-    error = cannotRead + std::strerror(errno);
+  const FileRead file = CheckRegularFile(path);
+  if (file.status != FileRead::Status::Read) {
+    error = CannotRead(path, file);
     return std::nullopt;
   }
-  if (!S_ISREG(info.st_mode)) {
-    error = cannotRead + NotRegularReason(info.st_mode);
-    return std::nullopt;
-  }
-  // Opened once here, for reading as every command reads it, so that a
-  // refusal carries the system's reason. O_NONBLOCK keeps a FIFO swapped in
-  // since the check above from blocking; fstat then sees what was opened.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    error = cannotRead + std::strerror(errno);
-    return std::nullopt;
-  }
-  const bool statted = fstat(fd, &info) == 0;
-  const int statError = errno;
-  close(fd);
-  if (!statted) {
-    error = cannotRead + std::strerror(statError);
-    return std::nullopt;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    error = cannotRead + NotRegularReason(info.st_mode);
-    return std::nullopt;
-  }
-  return static_cast<std::int64_t>(info.st_size);
+  return static_cast<std::int64_t>(file.size);
 }
 
-std::FILE* OpenInputStream(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
+std::optional<std::vector<std::uint8_t>> ReadFirmwareInput(const std::string& path,
+                                                           std::uintmax_t limit,
+                                                           std::string& error) {
+  FileRead file = ReadBoundedFile(path, limit);
+  if (file.status == FileRead::Status::Read) return std::move(file.bytes);
+  if (file.status == FileRead::Status::TooLarge) {
+    error = "input " + Quoted(path) + " is " + std::to_string(file.size) +
+            " bytes; a firmware file is at most " + std::to_string(limit) + " bytes";
+  } else {
+    error = CannotRead(path, file);
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,300 @@
+#include "cipher/regular_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <utility>
+
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <filesystem>
+
+#include "cipher/utf8_path.h"
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+OpenedFileHook& Hook() {
+  static OpenedFileHook hook;
+  return hook;
+}
+
+void Opened(const std::string& path) {
+  if (Hook()) Hook()(path);
+}
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+#if defined(_WIN32)
+
+// The system's words for an error code, without the closing period and
+// line end, as strerror gives them.
+std::string SystemText(DWORD code) {
+  // UTF-8 words whatever the ANSI code page, like every text inside.
+  wchar_t* wide = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&wide), 0, nullptr);
+  std::string text;
+  if (length != 0) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), nullptr, 0,
+                                         nullptr, nullptr);
+    text.resize(static_cast<std::size_t>(size));
+    WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), text.data(), size, nullptr,
+                        nullptr);
+  }
+  if (wide != nullptr) LocalFree(wide);
+  while (!text.empty() &&
+         (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
+    text.pop_back();
+  if (text.empty()) return "system error " + std::to_string(code);
+  return text;
+}
+
+class Handle {
+ public:
+  explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+  ~Handle() {
+    if (*this) CloseHandle(handle_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The file opened for reading, or an invalid handle with `result` saying why.
+// The first handle has no access rights: it reads nothing from a device or a
+// pipe, and what it is decides whether the file is opened for reading, which
+// happens on that very handle's file (ReOpenFile), not by the name again.
+HANDLE OpenForReading(const std::string& path, FileRead& result) {
+  std::filesystem::path name;
+  try {
+    name = Utf8Path(path);
+  } catch (const std::exception&) {
+    result.reason = SystemText(ERROR_INVALID_NAME);  // not UTF-8
+    return INVALID_HANDLE_VALUE;
+  }
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    result.status = FileRead::Status::NotRegular;
+    result.kind = FileKind::Directory;
+    return INVALID_HANDLE_VALUE;
+  }
+  const Handle probe(CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!probe) {
+    result.reason = SystemText(GetLastError());
+    return INVALID_HANDLE_VALUE;
+  }
+  const DWORD type = GetFileType(probe.get());
+  BY_HANDLE_FILE_INFORMATION information{};
+  FileKind kind = FileKind::Other;
+  if (type == FILE_TYPE_CHAR) kind = FileKind::CharDevice;
+  if (type == FILE_TYPE_PIPE) kind = FileKind::Fifo;
+  if (type == FILE_TYPE_DISK && GetFileInformationByHandle(probe.get(), &information))
+    kind = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::Directory
+                                                                     : FileKind::Regular;
+  if (kind != FileKind::Regular) {
+    result.status = FileRead::Status::NotRegular;
+    result.kind = kind;
+    return INVALID_HANDLE_VALUE;
+  }
+  HANDLE handle = ReOpenFile(probe.get(), GENERIC_READ, kShareAll, 0);
+  if (handle == INVALID_HANDLE_VALUE) result.reason = SystemText(GetLastError());
+  return handle;
+}
+
+FileRead Run(const std::string& path, bool read, std::uintmax_t limit) {
+  FileRead result;
+  const Handle file(OpenForReading(path, result));
+  if (!file) return result;
+  Opened(path);
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.get(), &size)) {
+    result.reason = SystemText(GetLastError());
+    return result;
+  }
+  result.size = static_cast<std::uintmax_t>(size.QuadPart);
+  if (!read) {
+    result.status = FileRead::Status::Read;
+    return result;
+  }
+  if (result.size > limit) {
+    result.status = FileRead::Status::TooLarge;
+    return result;
+  }
+  std::vector<std::uint8_t>& bytes = result.bytes;
+  for (;;) {
+    const std::size_t room = static_cast<std::size_t>(limit) + 1 - bytes.size();
+    const std::size_t at = bytes.size();
+    bytes.resize(at + std::min(kChunk, room));
+    DWORD got = 0;
+    if (!ReadFile(file.get(), bytes.data() + at, static_cast<DWORD>(bytes.size() - at), &got,
+                  nullptr)) {
+      result.status = FileRead::Status::ReadFailed;
+      result.reason = SystemText(GetLastError());
+      result.bytes.clear();
+      return result;
+    }
+    bytes.resize(at + got);
+    if (got == 0) break;
+    if (bytes.size() > limit) {
+      result.status = FileRead::Status::TooLarge;
+      if (GetFileSizeEx(file.get(), &size)) result.size = static_cast<std::uintmax_t>(size.QuadPart);
+      result.size = std::max<std::uintmax_t>(result.size, bytes.size());
+      result.bytes.clear();
+      return result;
+    }
+  }
+  result.status = FileRead::Status::Read;
+  result.size = bytes.size();
+  return result;
+}
+
+#else
+
+FileKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::Regular;
+  if (S_ISDIR(mode)) return FileKind::Directory;
+  if (S_ISFIFO(mode)) return FileKind::Fifo;
+  if (S_ISCHR(mode)) return FileKind::CharDevice;
+  if (S_ISBLK(mode)) return FileKind::BlockDevice;
+  if (S_ISSOCK(mode)) return FileKind::Socket;
+  return FileKind::Other;
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The file opened for reading, or -1 with `result` saying why. What the name
+// points to is asked first, so that no device or FIFO is opened at all in
+// the usual case; what was opened (a FIFO may have been swapped in since,
+// and without O_NONBLOCK would block the open) is what counts.
+int OpenForReading(const std::string& path, FileRead& result) {
+  const auto refuse = [&result](mode_t mode) {
+    result.status = FileRead::Status::NotRegular;
+    result.kind = KindOf(mode);
+    return -1;
+  };
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    result.reason = std::strerror(errno);
+    return -1;
+  }
+  if (!S_ISREG(info.st_mode)) return refuse(info.st_mode);
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    result.reason = std::strerror(errno);
+    return -1;
+  }
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int reason = errno;
+    close(fd);
+    if (S_ISREG(info.st_mode)) {
+      result.reason = std::strerror(reason);
+      return -1;
+    }
+    return refuse(info.st_mode);
+  }
+  return fd;
+}
+
+FileRead Run(const std::string& path, bool read, std::uintmax_t limit) {
+  FileRead result;
+  const Descriptor file(OpenForReading(path, result));
+  if (file.get() < 0) return result;
+  Opened(path);
+  struct stat info {};
+  if (fstat(file.get(), &info) != 0) {
+    result.reason = std::strerror(errno);
+    return result;
+  }
+  result.size = static_cast<std::uintmax_t>(info.st_size);
+  if (!read) {
+    result.status = FileRead::Status::Read;
+    return result;
+  }
+  if (result.size > limit) {
+    result.status = FileRead::Status::TooLarge;
+    return result;
+  }
+  // Regular files ignore O_NONBLOCK: these reads wait for the disk as usual.
+  std::vector<std::uint8_t>& bytes = result.bytes;
+  for (;;) {
+    const std::size_t room = static_cast<std::size_t>(limit) + 1 - bytes.size();
+    const std::size_t at = bytes.size();
+    bytes.resize(at + std::min(kChunk, room));
+    const ssize_t got = ::read(file.get(), bytes.data() + at, bytes.size() - at);
+    if (got < 0) {
+      bytes.resize(at);
+      if (errno == EINTR) continue;
+      result.status = FileRead::Status::ReadFailed;
+      result.reason = std::strerror(errno);
+      bytes.clear();
+      return result;
+    }
+    bytes.resize(at + static_cast<std::size_t>(got));
+    if (got == 0) break;
+    if (bytes.size() > limit) {
+      result.status = FileRead::Status::TooLarge;
+      if (fstat(file.get(), &info) == 0) result.size = static_cast<std::uintmax_t>(info.st_size);
+      result.size = std::max<std::uintmax_t>(result.size, bytes.size());
+      bytes.clear();
+      return result;
+    }
+  }
+  result.status = FileRead::Status::Read;
+  result.size = bytes.size();
+  return result;
+}
+
+#endif
+
+}  // namespace
+
+std::string NotRegularText(FileKind kind) {
+  const char* what = "a special file";
+  switch (kind) {
+    case FileKind::Regular: return "";
+    case FileKind::Directory: what = "a directory"; break;
+    case FileKind::Fifo: what = "a FIFO or pipe"; break;
+    case FileKind::CharDevice: what = "a character device"; break;
+    case FileKind::BlockDevice: what = "a block device"; break;
+    case FileKind::Socket: what = "a socket"; break;
+    case FileKind::Other: break;
+  }
+  return std::string("is ") + what + ", not a regular file";
+}
+
+FileRead ReadBoundedFile(const std::string& path, std::uintmax_t limit) {
+  return Run(path, true, limit);
+}
+
+FileRead CheckRegularFile(const std::string& path) { return Run(path, false, 0); }
+
+OpenedFileHook SetOpenedFileHook(OpenedFileHook hook) {
+  return std::exchange(Hook(), std::move(hook));
+}
