@@ -137,7 +137,9 @@ void AddOptions(QCommandLineParser& parser) {
       {"yes", "Do not ask; answer yes (defaults, update)."},
       {"keep-settings",
        "Update: read the servo's settings first and write them back after the update."},
-      {"kind", "Read files as settings of a kind-3 or kind-4 servo (show, diff, import, set).",
+      {"kind",
+       "Read files as settings of a kind-3 or kind-4 servo: show and diff (default 3); "
+       "set and import need it, as a file does not record its servo's kind.",
        "KIND", "3"},
       {"base", "Import: the settings file that gives the bytes a JSON does not.", "FILE"},
       {{"o", "output"}, "Set: write the result to FILE instead of over the input.", "FILE"},
