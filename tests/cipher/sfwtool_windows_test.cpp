@@ -173,4 +173,86 @@ TEST_F(SfwtoolWindows, WhatIsNotARegularFileIsRefused) {
   EXPECT_EQ(Names(), (std::vector<std::wstring>{L"folder", L"plain.txt"}));
 }
 
+// Names that are no regular files, refused before they are opened for
+// reading: the type is asked with no access rights. The pipe takes only
+// writers, so a reader's open would be refused by it with "Access is
+// denied" rather than named for what it is.
+TEST_F(SfwtoolWindows, DevicesAndPipesAreAskedWhatTheyAreBeforeTheyAreRead) {
+  const std::wstring kPipe = L"PIPE";  // stands for a pipe of the case's own
+  const struct {
+    const char* name;
+    std::vector<std::wstring> args;
+    std::string message;  // whole when it ends with the line, else its start
+  } cases[] = {
+      {"a pipe to inspect", {L"inspect", kPipe},
+       "sfwtool: cannot read input 'PIPE': is a FIFO or pipe, not a regular file\r\n"},
+      {"a pipe to encrypt", {L"encrypt", kPipe, L"x.sfw"},
+       "sfwtool: cannot read input 'PIPE': is a FIFO or pipe, not a regular file\r\n"},
+      {"a serial port", {L"inspect", L"COM3"}, "sfwtool: cannot read input 'COM3': "},
+      {"a device name with an extension", {L"inspect", L"aux.sfw"},
+       "sfwtool: cannot read input 'aux.sfw': "},
+  };
+  int pipes = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Asking what a pipe is takes its one instance: a new pipe each time.
+    const std::wstring pipeName = L"\\\\.\\pipe\\sfwtool-test-" +
+                                  std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                  std::to_wstring(++pipes);
+    HANDLE pipe = CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_INBOUND,
+                                   PIPE_TYPE_BYTE | PIPE_NOWAIT, 1, 512, 512, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    std::vector<std::wstring> args = c.args;
+    for (std::wstring& arg : args)
+      if (arg == kPipe) arg = pipeName;
+    std::string message = c.message;
+    if (const std::size_t at = message.find("PIPE"); at != std::string::npos)
+      message.replace(at, 4, std::string(pipeName.begin(), pipeName.end()));
+    const Result result = RunSfwtool(folder_, args);
+    CloseHandle(pipe);
+    EXPECT_EQ(result.exitCode, 1u);
+    if (message.back() == '\n') {
+      EXPECT_EQ(result.err, message);
+    } else {
+      EXPECT_EQ(result.err.rfind(message, 0), 0u) << result.err;
+    }
+  }
+  EXPECT_TRUE(Names().empty());
+}
+
+// The tools switch the console to UTF-8 while they run and give the user's
+// code page back when they end, whichever way they end.
+TEST_F(SfwtoolWindows, TheConsoleGetsItsCodePageBack) {
+  const fs::path tests = ThisProgram().parent_path();
+  const fs::path bin = tests.parent_path() / L"bin";
+  const struct {
+    const char* name;
+    std::vector<std::wstring> args;
+  } cases[] = {
+      {"sfwtool --help", {(bin / L"sfwtool.exe").wstring(), L"--help"}},
+      {"sfwtool failing",
+       {(bin / L"sfwtool.exe").wstring(), L"inspect", (folder_ / L"missing \u00e9.sfw").wstring()}},
+      {"servoctl --help", {(bin / L"servoctl.exe").wstring(), L"--help"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A console of the probe's own, with no window: the tests run without
+    // one. Not started in the test's folder, which the console's host would
+    // keep from being removed.
+    std::wstring line = L"\"" + (tests / L"console_code_page_probe.exe").wstring() + L"\" 850";
+    for (const std::wstring& arg : c.args) line += L" \"" + arg + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                               nullptr, nullptr, &startup, &process));
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD page = 0;
+    GetExitCodeProcess(process.hProcess, &page);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(page, 850u);
+  }
+}
+
 }  // namespace

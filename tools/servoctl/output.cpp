@@ -6,6 +6,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "cipher/utf8_console.h"
 #else
 #include <unistd.h>
 #endif
@@ -34,8 +36,9 @@ int UsageError(const std::string& what) {
 
 #ifdef _WIN32
 namespace {
-// Messages carry file names in UTF-8; the console shows them so.
-[[maybe_unused]] const bool kUtf8Console = SetConsoleOutputCP(CP_UTF8) != 0;
+// Messages carry file names in UTF-8; the console shows them so, and gets
+// its code page back when servoctl ends.
+[[maybe_unused]] const bool kUtf8Console = UseUtf8ConsoleOutput();
 
 // A console, and not the NUL device, which _isatty also calls a terminal.
 bool IsConsole(DWORD which) {

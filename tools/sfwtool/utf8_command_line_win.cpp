@@ -1,11 +1,12 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "cipher/utf8_console.h"
 #include "utf8_command_line.h"
 #include "windows_text.h"
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
-  SetConsoleOutputCP(CP_UTF8);
+  UseUtf8ConsoleOutput();
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
