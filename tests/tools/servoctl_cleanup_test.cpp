@@ -1,22 +1,18 @@
 // servoctl and sfwtool on hostile firmware files: one too large for any
 // servo is refused by its size before anything is read, and servoctl ended
-// by a signal while it decrypts a file leaves no decrypted text behind.
+// by a signal during an update leaves no decrypted text behind.
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #if !defined(_WIN32)
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #endif
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 namespace {
 
@@ -69,8 +65,10 @@ TEST_F(HugeFileTest, SfwtoolInspectNamesTheSizeAndFails) {
 
 #if !defined(_WIN32)
 
-// The firmware file is a FIFO that this test holds open without writing:
-// servoctl's decryption waits in its first read, its temporary file made.
+// The signal comes as the servo's boot loader is first asked for (command
+// 128), before the firmware is decrypted: servoctl holds it while the servo
+// is in its boot loader, so the update runs to its end, the decrypted text
+// is removed with it, and only then does the signal end servoctl.
 class InterruptedUpdateTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(InterruptedUpdateTest, LeavesNoDecryptedTextInTheTemporaryFolder) {
@@ -78,33 +76,20 @@ TEST_P(InterruptedUpdateTest, LeavesNoDecryptedTextInTheTemporaryFolder) {
   ASSERT_TRUE(dir.isValid());
   const fs::path temp = fs::path(dir.path().toStdString()) / "tmp";
   fs::create_directory(temp);
-  const std::string fifo = dir.filePath("firmware.sfw").toStdString();
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const int held = open(fifo.c_str(), O_RDWR);  // a writer that never writes
-  ASSERT_GE(held, 0);
 
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("TMPDIR", QString::fromStdString(temp.string()));
   process.setProcessEnvironment(environment);
-  process.start(SERVOCTL_PATH, {"--sim", "--yes", "update", QString::fromStdString(fifo)});
-  ASSERT_TRUE(process.waitForStarted());
-
-  bool made = false;
-  for (int i = 0; i < 1000 && !made; ++i) {
-    made = !fs::is_empty(temp);
-    if (!made) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(made) << "servoctl made no temporary file";
-  kill(static_cast<pid_t>(process.processId()), GetParam());
-  const bool ended = process.waitForFinished(10000);
-  close(held);
-  if (!ended) {
-    process.kill();
-    process.waitForFinished();
-  }
-  ASSERT_TRUE(ended);
+  const QString signal = GetParam() == SIGINT ? "interrupt:128" : "terminate:128";
+  process.start(SERVOCTL_PATH, {"--sim", "--sim-fault", signal, "--verbose", "update",
+                                QFileInfo(SAMPLE_SFW_PATH).absoluteFilePath()});
+  ASSERT_TRUE(process.waitForFinished(60000));
   EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);  // ended by the signal itself
+  const QString err = QString::fromUtf8(process.readAllStandardError());
+  EXPECT_TRUE(err.contains("Success Update!")) << err.toStdString();
+  EXPECT_TRUE(err.contains("servoctl: interrupted; the firmware update was finished first"))
+      << err.toStdString();
   EXPECT_TRUE(fs::is_empty(temp));
 }
 

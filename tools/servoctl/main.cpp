@@ -162,6 +162,7 @@ void AddOptions(QCommandLineParser& parser) {
        "Nth report from now, unannounced; chaos:SEED: a fifth of the answers dropped, late, "
        "garbled or preceded by a stray report, the same for the same seed; "
        "interrupt:COMMAND: Ctrl-C (SIGINT) arrives as that command is first sent; "
+       "terminate:COMMAND: SIGTERM arrives so; "
        "replug:COMMAND: the adapter is pulled and put back, unannounced, right after that "
        "command is first sent. Repeatable.",
        "FAULT"},

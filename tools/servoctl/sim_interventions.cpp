@@ -33,6 +33,10 @@ class InterveningDevice : public HidDevice {
       plan.what.interruptAt.reset();
       std::raise(SIGINT);
     }
+    if (plan.what.terminateAt == command) {
+      plan.what.terminateAt.reset();
+      std::raise(SIGTERM);
+    }
     return ok;
   }
   ReadResult ReadReport(Report& report, int waitMs) override {

@@ -40,10 +40,12 @@ std::optional<Fault> ParseFault(const std::string& text) {
   }
   static const char* const kinds[] = {"silent",     "fail-write", "fail-read", "bad-status",
                                       "stuck-byte", "in-use",     "pull",      "interrupt",
-                                      "replug"};
+                                      "terminate",  "replug"};
   if (std::find(std::begin(kinds), std::end(kinds), fault.kind) == std::end(kinds))
     return std::nullopt;
-  if ((fault.kind == "interrupt" || fault.kind == "replug") && !fault.value) return std::nullopt;
+  if ((fault.kind == "interrupt" || fault.kind == "terminate" || fault.kind == "replug") &&
+      !fault.value)
+    return std::nullopt;
   if (fault.kind == "in-use" && fault.value) return std::nullopt;
   if (fault.kind == "stuck-byte" &&
       (!fault.value || *fault.value >= static_cast<int>(kParameterBlockSize)))
@@ -74,6 +76,7 @@ SimRig::SimRig(const SimSetup& setup)
     if (!fault || !fault->value) continue;
     const auto command = static_cast<std::uint8_t>(*fault->value);
     if (fault->kind == "interrupt") interventions.interruptAt = command;
+    if (fault->kind == "terminate") interventions.terminateAt = command;
     if (fault->kind == "replug") interventions.replugAfter = command;
   }
   if (interventions.Any())

@@ -24,7 +24,8 @@ struct SimSetup {
   // Faults, each "KIND" or "KIND:COMMAND" (command code in decimal):
   // silent, fail-write, fail-read, bad-status, stuck-byte:OFFSET; and
   // in-use (another program holds the adapter, so it may not be opened);
-  // interrupt:COMMAND and replug:COMMAND (see sim_interventions.h).
+  // interrupt:COMMAND, terminate:COMMAND and replug:COMMAND (see
+  // sim_interventions.h).
   std::vector<std::string> faults;
   bool resetOnUpdate = false;            // a firmware update leaves the factory block
   int kindAfterUpdate = 0;               // a firmware update makes it this kind (0: same)
