@@ -200,7 +200,9 @@ function fieldRow(kind: number, f: Field): HTMLElement {
     const box = document.createElement("input");
     box.type = "text";
     box.inputMode = "decimal";
-    box.value = String(f.value);
+    // As the level box shows it: the value to one decimal, without its unit.
+    const shownValue = f.unit && f.text.endsWith(` ${f.unit}`) ? f.text.slice(0, -f.unit.length - 1) : String(f.value);
+    box.value = shownValue;
     box.title = `${c.min} to ${c.max} ${f.unit}`;
     box.setAttribute("aria-describedby", `${id}-text`);
     // As the window's level boxes: "2.5" or "2,5"; other text is refused
@@ -217,7 +219,7 @@ function fieldRow(kind: number, f: Field): HTMLElement {
     };
     box.onkeydown = (e) => {
       if (e.key === "Escape") {
-        box.value = String(f.value);
+        box.value = shownValue;
         box.removeAttribute("aria-invalid");
       }
     };

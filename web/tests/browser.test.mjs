@@ -78,7 +78,7 @@ async function walkThrough(page, name) {
   await waitForLine(page, "Servo plug-in!");
   await page.waitForSelector("#f3-angle");
   await clickAndWaitLine(page, "#read", "Success read parameter!");
-  await page.screenshot({ path: join(shots, `${name}-read.png`) });
+  await page.screenshot({ path: join(shots, `${name}-read.png`), fullPage: true });
 
   // Edit the angle from the keyboard, then Write and Read it back.
   const before = Number(await fieldValue(page, "#f3-angle"));
@@ -114,7 +114,7 @@ async function walkThrough(page, name) {
   const lines = await logLines(page);
   // The percentage counted up on one line, replaced in place as on the window.
   assert.deepEqual(lines.slice(-3), ["Boot Version:V130", "99%", "Success Update!"], lines.join("\n"));
-  await page.screenshot({ path: join(shots, `${name}-updated.png`) });
+  await page.screenshot({ path: join(shots, `${name}-updated.png`), fullPage: true });
   return readdirSync(downloads);
 }
 
@@ -164,7 +164,7 @@ test("a browser without WebHID: the sentence, no connect button, and the demo wo
   assert.equal(await page.$eval("#connect", (e) => e.hidden), true);
   await page.click("#demo");
   await waitForLine(page, "Servo plug-in!");
-  await page.screenshot({ path: join(shots, "no-webhid.png") });
+  await page.screenshot({ path: join(shots, "no-webhid.png"), fullPage: true });
   assert.deepEqual(errors, []);
   await page.close();
 });
