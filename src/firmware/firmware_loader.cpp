@@ -1,6 +1,7 @@
 #include "firmware/firmware_loader.h"
 
 #include <cstdio>
+#include <mutex>
 #include <utility>
 
 #include "cipher/regular_file.h"
@@ -65,6 +66,11 @@ std::optional<FirmwareImage> LoadFirmwareImage(TXAes& xs1, const std::string& pa
   // meanwhile.
   const FileRead container = ReadBoundedFile(path, kMaxFirmwareFileSize);
   if (container.status != FileRead::Status::Read) return std::nullopt;
+  // One decryption at a time: the temporary files' bookkeeping (a few slots
+  // a signal handler reads) is not for several threads, and updates that
+  // run side by side (servoctl gang) each load their file.
+  static std::mutex oneAtATime;
+  const std::lock_guard lock(oneAtATime);
   const auto temp = PrivateTempFile::Create();
   if (!temp) return std::nullopt;
   auto key = FirmwareKey();

@@ -24,6 +24,7 @@ inline constexpr std::int32_t kMaxFirmwareTextSize =
 // descriptor, at most the bound and one byte. Sets the cipher's key length
 // to 16. The temporary file is gone when this returns or throws, whatever
 // happened.
+// Threads may call it at once; their decryptions take turns.
 std::optional<FirmwareImage> LoadFirmwareImage(TXAes& xs1, const std::string& path);
 
 // The size of the file at path when it is larger than kMaxFirmwareFileSize,

@@ -48,6 +48,10 @@ void AdapterAttach::AdapterAttached() {
   ui_.ClearLog();
   ui_.AppendLine("Info:" + link_.AdapterDevice->ProductString());
   ui_.AppendLine("Adapter plug-in!");
+  // The window talks to one adapter; with more plugged in, say which.
+  if (const std::size_t present = jv1_.Present().size(); present > 1)
+    ui_.AppendLine(std::to_string(present) + " adapters present; using " + link_.AdapterPath +
+                   ". Close it in other programs or use servoctl gang for the rest.");
   ui_.ShowConnection(true);
   ui_.SetPollTimer(true);
 }

@@ -530,6 +530,11 @@ TEST_P(AttachDuringUpdateTest, ThePollStaysStoppedAndTheAttachComesAfterTheUpdat
 }
 
 const std::vector<std::string> kAnnouncedAgain = {"Info:USB Servo Programmer", "Adapter plug-in!"};
+// With the second adapter present, the attach also says which one is used.
+const std::vector<std::string> kAnnouncedBesideAnother = {
+    "Info:USB Servo Programmer", "Adapter plug-in!",
+    "2 adapters present; using sim:adapter-1. Close it in other programs or use servoctl gang "
+    "for the rest."};
 
 INSTANTIATE_TEST_SUITE_P(
     Attaches, AttachDuringUpdateTest,
@@ -538,10 +543,10 @@ INSTANTIATE_TEST_SUITE_P(
         // update, which ended in success.
         AttachDuringCase{"SecondAdapterDuringTheFileDialog", false,
                          [](UpdateHarness& h, SimAdapter& second) { h.bus.Plug(second); },
-                         kAnnouncedAgain, true, ProcedureOutcome::Success()},
+                         kAnnouncedBesideAnother, true, ProcedureOutcome::Success()},
         AttachDuringCase{"SecondAdapterDuringTheModelQuestion", true,
                          [](UpdateHarness& h, SimAdapter& second) { h.bus.Plug(second); },
-                         kAnnouncedAgain, true, ProcedureOutcome::Success()},
+                         kAnnouncedBesideAnother, true, ProcedureOutcome::Success()},
         // The same adapter out and in: the update meets a dead device and
         // ends; then the removal, and the adapter is taken at the next look.
         AttachDuringCase{"SameAdapterReplugged", false,

@@ -255,7 +255,11 @@ TEST_F(UpdateWindow, AnAdapterPluggedDuringTheFileDialogStartsNoPollUntilTheUpda
     if (inUpdate && r[1] == command::Identify) ++identifies;
   }
   EXPECT_EQ(identifies, 0);
-  EXPECT_EQ(Memo().last(), "Adapter plug-in!");  // the held adapter, checked again
+  // The held adapter, checked again, and named beside the second one.
+  EXPECT_EQ(Memo().last(),
+            "2 adapters present; using sim:adapter-1. Close it in other programs or use "
+            "servoctl gang for the rest.");
+  EXPECT_EQ(Memo()[Memo().size() - 2], "Adapter plug-in!");
   EXPECT_TRUE(form->tmr1->isActive());
 }
 

@@ -42,6 +42,14 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, AttachTest,
     ::testing::Values(
         AttachCase{"Mode1IsAnnounced", [](LinkHarness&) {}, kAnnounced, true, true, true, true, 0},
+        // The second adapter, plugged in first, is the one taken; the first's
+        // arrival attaches it again and says which of the two is used.
+        AttachCase{"WithAnotherAdapterItSaysWhichIsUsed",
+                   [](LinkHarness& h) { h.bus.Plug(h.bus.AddAdapter()); },
+                   {"Info:USB Servo Programmer", "Adapter plug-in!",
+                    "2 adapters present; using sim:adapter-2. Close it in other programs or use "
+                    "servoctl gang for the rest."},
+                   true, true, true, true, 0},
         AttachCase{"Mode0IsSwitchedOnceAndAnnounced",
                    [](LinkHarness& h) { h.adapter->SetMode(0); }, kAnnounced, true, true, true,
                    true, 1},
@@ -140,12 +148,15 @@ TEST(Attach, ASecondAdapterIsNotCheckedOutButTheHeldOneIsCheckedAgain) {
   EXPECT_EQ(second.OpenCount(), 0);
   EXPECT_EQ(h.link.AdapterPath, h.adapter->Path());
   EXPECT_EQ(h.SentCommands(), std::vector<int>{145}) << "the held adapter was checked";
-  EXPECT_EQ(h.ui.memo, kAnnounced);
+  Lines twoPresent = kAnnounced;
+  twoPresent.push_back("2 adapters present; using " + h.adapter->Path() +
+                       ". Close it in other programs or use servoctl gang for the rest.");
+  EXPECT_EQ(h.ui.memo, twoPresent);
   EXPECT_FALSE(h.link.ServoWasPresent) << "the next poll announces the servo again";
   // Pulling the second one changes nothing; the held one is still in use.
   h.bus.Unplug(second);
   EXPECT_TRUE(h.link.AdapterReady);
-  EXPECT_EQ(h.ui.memo, kAnnounced);
+  EXPECT_EQ(h.ui.memo, twoPresent);
 }
 
 TEST(Attach, AReadyAdapterWhoseRecheckFailsStaysReady) {

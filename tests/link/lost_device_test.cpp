@@ -226,7 +226,10 @@ TEST(CheckOut, GoesOnToTheNextAdapterWhenOneDoesNotOpen) {
   // Listed after the refusing one, the second adapter is taken.
   h.bus.Plug(second);
   EXPECT_EQ(h.link.AdapterPath, second.Path());
-  EXPECT_EQ(h.ui.memo, kAnnounced);
+  std::vector<std::string> twoPresent = kAnnounced;
+  twoPresent.push_back("2 adapters present; using " + second.Path() +
+                       ". Close it in other programs or use servoctl gang for the rest.");
+  EXPECT_EQ(h.ui.memo, twoPresent);
   EXPECT_EQ(h.jv1.FailedOpens().count(h.adapter->Path()), 1u);
 }
 

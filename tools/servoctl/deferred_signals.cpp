@@ -1,18 +1,18 @@
 #include "deferred_signals.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include <atomic>
 #else
 #include <signal.h>
 #endif
 
 namespace {
+
+std::atomic<bool> g_takenByMainThread{false};
 
 void Say(const std::string& finished) {
   std::fprintf(stderr, "servoctl: interrupted; %s\n", finished.c_str());
@@ -60,33 +60,40 @@ bool PendingSignalEnds() {
 
 #ifdef _WIN32
 
-DeferredSignals::DeferredSignals(std::string finished) : finished_(std::move(finished)) {
-  if (g_depth++ == 0) SetConsoleCtrlHandler(KeepInterrupt, TRUE);
+DeferredSignals::DeferredSignals(std::string finished)
+    : finished_(std::move(finished)), active_(!g_takenByMainThread) {
+  if (active_ && g_depth++ == 0) SetConsoleCtrlHandler(KeepInterrupt, TRUE);
 }
 
 DeferredSignals::~DeferredSignals() {
-  if (--g_depth != 0) return;
+  if (!active_ || --g_depth != 0) return;
   SetConsoleCtrlHandler(KeepInterrupt, FALSE);
   if (!g_caught.exchange(false)) return;
   Say(finished_);
   std::raise(SIGINT);
 }
 
-DeferredSignals::Allowed::Allowed() {
+DeferredSignals::Allowed::Allowed() : active_(!g_takenByMainThread) {
+  if (!active_) return;
   saved_ = g_allowed.exchange(true);
   if (g_caught.exchange(false)) std::raise(SIGINT);
 }
 
-DeferredSignals::Allowed::~Allowed() { g_allowed = saved_; }
+DeferredSignals::Allowed::~Allowed() {
+  if (active_) g_allowed = saved_;
+}
 
 #else
 
-DeferredSignals::DeferredSignals(std::string finished) : finished_(std::move(finished)) {
+DeferredSignals::DeferredSignals(std::string finished)
+    : finished_(std::move(finished)), active_(!g_takenByMainThread) {
+  if (!active_) return;
   const sigset_t ending = EndingSignals();
   pthread_sigmask(SIG_BLOCK, &ending, &saved_);
 }
 
 DeferredSignals::~DeferredSignals() {
+  if (!active_) return;
   // Only the outermost section lets them through, and says so.
   bool stillBlocked = false;
   for (const int signal : {SIGINT, SIGTERM, SIGHUP})
@@ -95,11 +102,16 @@ DeferredSignals::~DeferredSignals() {
   pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
 }
 
-DeferredSignals::Allowed::Allowed() {
+DeferredSignals::Allowed::Allowed() : active_(!g_takenByMainThread) {
+  if (!active_) return;
   const sigset_t ending = EndingSignals();
   pthread_sigmask(SIG_UNBLOCK, &ending, &saved_);
 }
 
-DeferredSignals::Allowed::~Allowed() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+DeferredSignals::Allowed::~Allowed() {
+  if (active_) pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+}
 
 #endif
+
+void DeferredSignals::TakenByMainThread() { g_takenByMainThread = true; }

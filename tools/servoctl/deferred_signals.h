@@ -25,6 +25,10 @@ class DeferredSignals {
   DeferredSignals(const DeferredSignals&) = delete;
   DeferredSignals& operator=(const DeferredSignals&) = delete;
 
+  // From now on sections do nothing: the program's main thread takes every
+  // signal and its worker threads never see one (gang).
+  static void TakenByMainThread();
+
   // Inside a DeferredSignals, signals act at once again for as long as it
   // lives: for a question on the terminal before anything is written.
   class Allowed {
@@ -35,6 +39,7 @@ class DeferredSignals {
     Allowed& operator=(const Allowed&) = delete;
 
    private:
+    bool active_ = false;
 #ifdef _WIN32
     bool saved_ = false;
 #else
@@ -44,6 +49,7 @@ class DeferredSignals {
 
  private:
   std::string finished_;
+  bool active_ = false;
 #ifndef _WIN32
   sigset_t saved_{};  // the signal mask before
 #endif

@@ -17,12 +17,17 @@ struct Invocation {
   QString base;            // import: the bytes a partial JSON does not carry
   QString output;          // set: where to write, else over the file itself
   QStringList settings;    // set: KEY=VALUE
+  QString gangCommand;     // gang: the command each adapter runs
 };
 
 // Writes the file's editor fields over the identified servo's own block with
 // the window's Write, then reads the block back. Empty on success, else why
 // not (write and batch).
 std::string WriteAndVerify(Session& session, const ParameterBlock& file);
+
+// What went wrong in a firmware update that did not succeed, from its lines
+// for the user, for one line on standard error.
+std::string WhyUpdateFailed(const std::vector<std::string>& lines, const ProcedureOutcome& outcome);
 
 int RunList(const Invocation& in);
 int RunInfo(const Invocation& in);
@@ -35,3 +40,4 @@ int RunDiff(const Invocation& in);
 int RunImport(const Invocation& in);
 int RunSet(const Invocation& in);
 int RunUpdate(const Invocation& in);
+int RunGang(const Invocation& in);

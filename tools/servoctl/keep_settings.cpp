@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <mutex>
 
 #include "block_files.h"
 #include "field_view.h"
@@ -29,6 +30,11 @@ std::string Kept(const KeptSettings& kept) {
 }  // namespace
 
 std::string SaveSettingsBeforeUpdate(Session& session, KeptSettings& kept) {
+  return SaveSettingsBeforeUpdate(session, kept, PrintLine);
+}
+
+std::string SaveSettingsBeforeUpdate(Session& session, KeptSettings& kept,
+                                     const KeepSteps& say) {
   if (std::string why = session.WaitForServo(); !why.empty()) return why;
   kept.kind = session.link.ServoKind;
   if (kept.kind != LinkState::Kind::Kind3 && kept.kind != LinkState::Kind::Kind4)
@@ -37,39 +43,50 @@ std::string SaveSettingsBeforeUpdate(Session& session, KeptSettings& kept) {
   const std::optional<ParameterBlock> block = session.ReadServoBlock();
   if (!block) return "cannot read the servo's settings to keep them";
   kept.block = *block;
-  kept.path = NewFileName();
-  if (std::string why = WriteBlockFile(kept.path, kept.block); !why.empty()) return why;
-  PrintLine("saved the settings of " + NameText(kept.block) + " (kind " +
+  {
+    // The name is free until the file is written: one thread at a time.
+    static std::mutex naming;
+    const std::lock_guard lock(naming);
+    kept.path = NewFileName();
+    if (std::string why = WriteBlockFile(kept.path, kept.block); !why.empty()) return why;
+  }
+  say("saved the settings of " + NameText(kept.block) + " (kind " +
             std::to_string(KindNumber(kept.kind)) + ") in " + kept.path.toStdString());
   return {};
 }
 
-int RestoreSettingsAfterUpdate(Session& session, const KeptSettings& kept) {
-  PrintLine("waiting for the servo to be found again");
+std::string WriteKeptSettingsBack(Session& session, const KeptSettings& kept,
+                                  const KeepSteps& say) {
+  say("waiting for the servo to be found again");
   if (std::string why = session.WaitForServo(); !why.empty())
-    return Fail("the servo was not found again after the update (" + why + "); " + Kept(kept));
+    return "the servo was not found again after the update (" + why + "); " + Kept(kept);
   const LinkState::Kind kind = session.link.ServoKind;
   if (kind != kept.kind)
-    return Fail("the servo came back as a kind-" + std::to_string(KindNumber(kind)) +
-                " servo, not kind " + std::to_string(KindNumber(kept.kind)) +
-                ": its settings were not written back; " + Kept(kept));
-  PrintLine("found " + session.link.ServoName + " again (kind " +
-            std::to_string(KindNumber(kind)) + ")");
+    return "the servo came back as a kind-" + std::to_string(KindNumber(kind)) +
+           " servo, not kind " + std::to_string(KindNumber(kept.kind)) +
+           ": its settings were not written back; " + Kept(kept);
+  say("found " + session.link.ServoName + " again (kind " + std::to_string(KindNumber(kind)) +
+      ")");
   // What the update did to the settings, as a person would see them.
   if (const std::optional<ParameterBlock> now = session.ReadServoBlock()) {
     const std::size_t changed =
         DiffFields(DescribeBlock(kind, kept.block), DescribeBlock(kind, *now)).size();
-    PrintLine("the update changed " + std::to_string(changed) + " setting" +
-              (changed == 1 ? "" : "s"));
+    say("the update changed " + std::to_string(changed) + " setting" +
+        (changed == 1 ? "" : "s"));
   }
   if (std::string why = WriteAndVerify(session, kept.block); !why.empty())
-    return Fail("writing the settings back failed: " + why + "; " + Kept(kept));
-  PrintLine("wrote the kept settings back: verified");
+    return "writing the settings back failed: " + why + "; " + Kept(kept);
+  say("wrote the kept settings back: verified");
   if (!QFile::remove(kept.path))
-    PrintLine("could not remove " + kept.path.toStdString() + "; it is no longer needed");
+    say("could not remove " + kept.path.toStdString() + "; it is no longer needed");
   else
-    PrintLine("removed " + kept.path.toStdString());
-  return kExitOk;
+    say("removed " + kept.path.toStdString());
+  return {};
+}
+
+int RestoreSettingsAfterUpdate(Session& session, const KeptSettings& kept) {
+  const std::string why = WriteKeptSettingsBack(session, kept, PrintLine);
+  return why.empty() ? kExitOk : Fail(why);
 }
 
 int KeptAfterFailure(const KeptSettings& kept, const std::string& why) {

@@ -2,6 +2,7 @@
 // setting up many servos alike. The same link and procedures as the window.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -104,7 +105,26 @@ const Verb kVerbs[] = {
      "between servos. Ends with a summary (--json for JSON); exits 1 if any\n"
      "servo failed.",
      RunBatch},
+    {"gang", "COMMAND [FILE]", -2, "Run a command on every adapter at once.",
+     "COMMAND is write FILE.svo, defaults, update FILE.sfw [--keep-settings] or\n"
+     "info. Each free adapter with a servo runs it on its own, all at the same\n"
+     "time; one that fails never stops the others. Standard error shows a line\n"
+     "per adapter (updated in place on a terminal, a plain line per event\n"
+     "otherwise); a table (--json: JSON) ends it. Adapters in use by another\n"
+     "program, or without a servo within --wait, are skipped. Ctrl-C starts no\n"
+     "new work and lets every write or update already running finish; a second\n"
+     "says what is still running; a third ends at once. defaults asks once, or\n"
+     "takes --yes; update refuses a servo whose model cannot be determined\n"
+     "unless --yes is given. Exits 0 only when every adapter that ran succeeded.",
+     RunGang},
 };
+
+// What gang runs on each adapter, with its file arguments.
+struct GangCommand {
+  const char* name;
+  int files;
+};
+const GangCommand kGangCommands[] = {{"write", 1}, {"defaults", 0}, {"update", 1}, {"info", 0}};
 
 const char* const kHelpSummary = "Show this help, or a command's.";
 
@@ -144,6 +164,10 @@ void AddOptions(QCommandLineParser& parser) {
       {"base", "Import: the settings file that gives the bytes a JSON does not.", "FILE"},
       {{"o", "output"}, "Set: write the result to FILE instead of over the input.", "FILE"},
       {"verbose", "Also print the program's status log lines on standard error."},
+      {"adapter",
+       "Use this adapter: its path or its number in 'servoctl list' (info, read, write, "
+       "defaults, update, batch). Without it, the first one that opens.",
+       "NAME"},
       {"sim", "Run against the simulated adapter instead of real hardware."},
       {"sim-kind", "Simulated servo's kind: 2, 3 or 4 (default 3).", "KIND", "3"},
       {"sim-block", "Simulated servo's 95-byte block from a .svo file.", "FILE"},
@@ -172,6 +196,17 @@ void AddOptions(QCommandLineParser& parser) {
        "The simulated servo comes back from a firmware update as a servo of this kind.", "KIND"},
       {"sim-servos", "Batch: how many servos come down the simulated line.", "N", "1"},
       {"sim-fail-servo", "Batch: the Nth simulated servo refuses writes. Repeatable.", "N"},
+      {"sim-adapters", "How many simulated adapters, each with a servo (default 1).", "N", "1"},
+      {"sim-adapter-fault",
+       "A fault of the Nth simulated adapter only, as N=FAULT (FAULT as for --sim-fault). "
+       "Repeatable.",
+       "N=FAULT"},
+      {"sim-adapter-kind", "The kind of the Nth simulated adapter's servo, as N=KIND. Repeatable.",
+       "N=KIND"},
+      {"sim-record-ms",
+       "The simulated boot loader takes this long over each firmware record, as a real one "
+       "does (default 0).",
+       "MS", "0"},
   });
 }
 
@@ -235,7 +270,19 @@ int main(int argc, char** argv) try {
   Invocation in;
   in.command = positional[0];
   in.files = positional.mid(1);
-  if (verb->files < 0) {
+  if (verb->files == -2) {
+    const GangCommand* sub = nullptr;
+    if (!in.files.isEmpty())
+      for (const GangCommand& g : kGangCommands)
+        if (in.files[0] == QLatin1String(g.name)) sub = &g;
+    if (!sub) return UsageError("gang takes write FILE.svo, defaults, update FILE.sfw or info");
+    in.gangCommand = in.files[0];
+    in.files = in.files.mid(1);
+    if (in.files.size() != sub->files)
+      return UsageError(std::string("gang ") + sub->name + " takes " +
+                        std::to_string(sub->files) + " file argument" +
+                        (sub->files == 1 ? "" : "s"));
+  } else if (verb->files < 0) {
     if (in.files.isEmpty())
       return UsageError(std::string(verb->name) + " takes a file argument: " + verb->args);
     in.settings = in.files.mid(1);
@@ -251,7 +298,18 @@ int main(int argc, char** argv) try {
   if (!ToInt(parser.value("kind"), 3, 4, in.fileKind)) return UsageError("--kind is 3 or 4");
   in.kindGiven = parser.isSet("kind");
   in.keepSettings = parser.isSet("keep-settings");
-  if (in.keepSettings && in.command != "update") return UsageError("--keep-settings is for update");
+  const bool updating = in.command == "update" || in.gangCommand == "update";
+  if (in.keepSettings && !updating) return UsageError("--keep-settings is for update");
+  in.session.adapter = parser.value("adapter").toStdString();
+  if (parser.isSet("adapter") && in.session.adapter.empty())
+    return UsageError("--adapter takes a path or a number from 'servoctl list'");
+  static const char* const kTalkToAServo[] = {"info", "read", "write", "defaults", "update",
+                                              "batch"};
+  if (parser.isSet("adapter") &&
+      std::find_if(std::begin(kTalkToAServo), std::end(kTalkToAServo), [&](const char* v) {
+        return in.command == QLatin1String(v);
+      }) == std::end(kTalkToAServo))
+    return UsageError("--adapter is for the commands that talk to a servo (gang uses every one)");
   in.base = parser.value("base");
   in.output = parser.value("output");
   if (!in.base.isEmpty() && in.command != "import") return UsageError("--base is for import");
@@ -285,11 +343,41 @@ int main(int argc, char** argv) try {
       if (!ToInt(n, 1, 10000, number)) return UsageError("--sim-fail-servo takes a servo number");
       sim.failingServos.push_back(number);
     }
+    if (!ToInt(parser.value("sim-adapters"), 1, 64, sim.adapters))
+      return UsageError("--sim-adapters takes a number from 1 to 64");
+    const auto numbered = [&sim](const QString& text, QString& value) {
+      const qsizetype equals = text.indexOf('=');
+      int number = 0;
+      if (equals <= 0 || !ToInt(text.left(equals), 1, sim.adapters, number)) return 0;
+      value = text.mid(equals + 1);
+      return number;
+    };
+    for (const QString& text : parser.values("sim-adapter-fault")) {
+      QString fault;
+      const int n = numbered(text, fault);
+      if (n == 0 || !ValidSimFault(fault.toStdString()))
+        return UsageError("--sim-adapter-fault: cannot make sense of '" + text.toStdString() +
+                          "' (N=FAULT, N from 1 to --sim-adapters)");
+      sim.adapterFaults[n].push_back(fault.toStdString());
+    }
+    for (const QString& text : parser.values("sim-adapter-kind")) {
+      QString kind;
+      const int n = numbered(text, kind);
+      int k = 0;
+      if (n == 0 || !ToInt(kind, 2, 4, k))
+        return UsageError("--sim-adapter-kind: cannot make sense of '" + text.toStdString() +
+                          "' (N=KIND, KIND 2, 3 or 4)");
+      sim.adapterKinds[n] = k;
+    }
+    if (!ToInt(parser.value("sim-record-ms"), 0, 1000, sim.recordMs))
+      return UsageError("--sim-record-ms takes milliseconds from 0 to 1000");
     in.session.sim = sim;
   } else {
     for (const char* option : {"sim-kind", "sim-block", "sim-no-adapter", "sim-no-servo",
                                "sim-refuse-open", "sim-product", "sim-fault", "sim-servos",
-                               "sim-fail-servo", "sim-reset-on-update", "sim-kind-after-update"})
+                               "sim-fail-servo", "sim-reset-on-update", "sim-kind-after-update",
+                               "sim-adapters", "sim-adapter-fault", "sim-adapter-kind",
+                               "sim-record-ms"})
       if (parser.isSet(option))
         return UsageError(std::string("--") + option + " needs --sim");
   }

@@ -137,11 +137,16 @@ int RunList(const Invocation& in) {
   Session session(in.session);
   HidBackend& backend = session.Backend();
   QJsonArray adapters;
-  const std::vector<HidDeviceInfo> found = backend.Enumerate(kAdapterVendorId, kAdapterProductId);
+  const std::vector<HidDeviceInfo> found = NamedAdapters(backend);
+  int number = 0;
   for (const HidDeviceInfo& device : found) {
-    QJsonObject entry{{"path", QString::fromStdString(device.path)},
+    QJsonObject entry{{"index", ++number},
+                      {"path", QString::fromStdString(device.path)},
                       {"product", QString::fromStdString(device.product)}};
     OpenResult opened = backend.Open(device.path);
+    entry["state"] = opened.device                          ? "free"
+                     : opened.failure == OpenFailure::InUse ? "in use"
+                                                            : "refused";
     if (opened.device) {
       LinkState probe;
       probe.AdapterDevice = std::move(opened.device);
@@ -171,15 +176,16 @@ int RunList(const Invocation& in) {
   if (adapters.isEmpty()) PrintLine("no adapter found (USB 0471:13aa)");
   for (const QJsonValue& value : adapters) {
     const QJsonObject a = value.toObject();
-    std::string line = a["path"].toString().toStdString() + "  \"" +
+    std::string line = std::to_string(a["index"].toInt()) + "  " +
+                       a["path"].toString().toStdString() + "  \"" +
                        a["product"].toString().toStdString() + "\"  ";
     if (a["access"].toBool()) {
-      line += a["mode"].isNull() ? "mode unknown (no answer)"
-                                 : "mode " + std::to_string(a["mode"].toInt());
+      line += a["mode"].isNull() ? "free, mode unknown (no answer)"
+                                 : "free, mode " + std::to_string(a["mode"].toInt());
     } else if (a["inUse"].toBool()) {
       line += "in use by another program";
     } else {
-      line += "cannot open: " + a["reason"].toString().toStdString();
+      line += "refused: " + a["reason"].toString().toStdString();
       if (a.contains("hint")) line += " (" + a["hint"].toString().toStdString() + ")";
     }
     PrintLine(line);

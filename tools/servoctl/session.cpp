@@ -14,18 +14,26 @@ constexpr int kTickMs = 300;
 }
 
 Session::Session(const SessionOptions& options) : options_(options) {
-  HidBackend* backend = nullptr;
   if (options_.sim) {
     simRig = std::make_unique<SimRig>(*options_.sim);
-    backend = &simRig->Backend();
+    rig = simRig.get();
+    Link(rig->Backend());
   } else {
     // The window and other servoctls keep off an adapter we hold, and we off theirs.
     backend_ = std::make_unique<LockingBackend>(std::make_unique<HidapiBackend>());
-    backend = backend_.get();
+    Link(*backend_);
   }
-  backendInUse_ = backend;
+}
+
+Session::Session(const SessionOptions& options, HidBackend& shared, SimRig* simulator)
+    : rig(simulator), options_(options) {
+  Link(shared);
+}
+
+void Session::Link(HidBackend& backend) {
+  chosen_ = std::make_unique<ChosenAdapterBackend>(backend);
   // No notifications: servoctl looks for adapters when it needs one.
-  servo = std::make_unique<ServoLink>(link, *backend,
+  servo = std::make_unique<ServoLink>(link, *chosen_,
                                       std::vector<std::unique_ptr<DeviceChangeSource>>{}, ui,
                                       BlockImage, PauseFunction());
   if (options_.verbose)
@@ -47,6 +55,13 @@ void Session::Sleep(int ms) {
 }
 
 std::string Session::AttachAdapter() {
+  if (!options_.adapter.empty()) {
+    std::string error;
+    const std::optional<std::string> path =
+        ResolveAdapter(NamedAdapters(chosen_->Inner()), options_.adapter, error);
+    if (!path) return error;
+    chosen_->Choose(*path);
+  }
   servo->jv1.Start();
   if (link.AdapterReady) return {};
   if (servo->jv1.Present().empty()) return "no adapter found (USB 0471:13aa)";
@@ -92,7 +107,7 @@ std::string Session::WaitForServo() {
 }
 
 bool Session::WaitForRemoval(const std::function<bool()>& interrupted) {
-  if (simRig) simRig->TakeServoOut();
+  if (rig) rig->TakeServoOut();
   while (!interrupted()) {
     // An adapter pulled out takes its servo with it.
     servo->jv1.Rescan();
@@ -106,7 +121,7 @@ bool Session::WaitForRemoval(const std::function<bool()>& interrupted) {
 }
 
 bool Session::WaitForNextServo(const std::function<bool()>& interrupted, bool first) {
-  if (simRig && !first && !simRig->PutNextServoIn()) return false;  // the line is empty
+  if (rig && !first && !rig->PutNextServoIn()) return false;  // the line is empty
   int simulatedTicks = 0;
   while (!interrupted()) {
     // There are no device notifications here: look each time, so an adapter
@@ -119,7 +134,7 @@ bool Session::WaitForNextServo(const std::function<bool()>& interrupted, bool fi
     }
     // Simulated time runs only as far as the wait asked for; nobody will put
     // a servo in by hand.
-    if (simRig && ++simulatedTicks > std::max(1, options_.waitSeconds * 1000 / kTickMs))
+    if (rig && ++simulatedTicks > std::max(1, options_.waitSeconds * 1000 / kTickMs))
       return false;
     Sleep(kTickMs);
   }

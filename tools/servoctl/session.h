@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "adapter_names.h"
 #include "params/servo_link.h"
 #include "sim_setup.h"
 #include "terminal_ui.h"
@@ -18,11 +19,15 @@ struct SessionOptions {
   std::optional<SimSetup> sim;  // set: run against the simulator
   int waitSeconds = 5;
   bool verbose = false;
+  std::string adapter;  // --adapter: a path or a list number; empty: the first that opens
 };
 
 class Session {
  public:
   explicit Session(const SessionOptions& options);
+  // On a backend shared with other sessions (gang, one thread each), which
+  // must outlive it; rig is the simulator behind it, if it is one.
+  Session(const SessionOptions& options, HidBackend& shared, SimRig* rig);
   ~Session();
 
   // Finds and attaches an adapter. Empty on success, else why not.
@@ -38,7 +43,8 @@ class Session {
   // first, which is in already); false when the line is empty.
   bool WaitForNextServo(const std::function<bool()>& interrupted, bool first);
 
-  HidBackend& Backend() { return *backendInUse_; }
+  // Every adapter, whatever --adapter chose.
+  HidBackend& Backend() { return chosen_->Inner(); }
   // The pause before each block chunk: real, or none on the simulator.
   Transactions::PauseFn PauseFunction() const;
 
@@ -49,12 +55,14 @@ class Session {
   TerminalUi ui;
   ParameterBlock BlockImage{};
   std::unique_ptr<ServoLink> servo;  // io, jv1, attach, poll, commands
-  std::unique_ptr<SimRig> simRig;  // with --sim
+  std::unique_ptr<SimRig> simRig;  // with --sim, our own
+  SimRig* rig = nullptr;           // with --sim, ours or a shared one
 
  private:
   void Sleep(int ms);
+  void Link(HidBackend& backend);
 
   SessionOptions options_;
   std::unique_ptr<HidBackend> backend_;
-  HidBackend* backendInUse_ = nullptr;
+  std::unique_ptr<ChosenAdapterBackend> chosen_;
 };

@@ -2,24 +2,36 @@
 
 // What a person at the bench does at a given moment of a simulated run, for
 // tests that need it at exactly that moment: Ctrl-C (or a SIGTERM, as from
-// kill or a shutdown) as a command is being sent, or the adapter pulled and put back (to power-cycle the servo) right
-// after a command's exchange. Each happens once, at the first report of its
-// command, through a backend in front of the simulator's.
+// kill or a shutdown) as a command is being sent, or the adapter pulled and
+// put back (to power-cycle the servo) right after a command's exchange. Each
+// happens once, at the first report of its command, on one adapter or on
+// whichever sends it first; the signal goes to the whole process, as the
+// terminal's does. And the pace of a servo's boot loader, which takes a few
+// milliseconds over each firmware record.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "link/hid_device.h"
 
-struct SimInterventions {
-  std::optional<std::uint8_t> interruptAt;  // SIGINT as this command goes out
-  std::optional<std::uint8_t> terminateAt;  // SIGTERM as this command goes out
-  std::optional<std::uint8_t> replugAfter;  // replug before the next report
-  bool Any() const { return interruptAt || terminateAt || replugAfter; }
+struct SimIntervention {
+  enum class Kind { Interrupt, Terminate, Replug };
+  Kind kind;
+  std::uint8_t command;
+  std::string path;  // empty: any adapter
 };
 
-// inner must outlive it; replug pulls the adapter and puts it back quietly.
-std::unique_ptr<HidBackend> WithInterventions(HidBackend& inner, const SimInterventions& plan,
-                                              std::function<void()> replug);
+struct SimPace {
+  int recordMs = 0;  // each firmware record's exchange takes this long
+};
+
+// inner must outlive it; replug(path) pulls that adapter out and puts it
+// back quietly. Thread-safe where inner is.
+std::unique_ptr<HidBackend> WithInterventions(HidBackend& inner,
+                                              std::vector<SimIntervention> interventions,
+                                              SimPace pace,
+                                              std::function<void(const std::string&)> replug);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "link/locking_backend.h"
+#include "link/serialized_backend.h"
 #include "sim/sim_adapter.h"
 
 namespace {
@@ -59,54 +60,88 @@ bool ValidSimFault(const std::string& fault) { return ParseFault(fault).has_valu
 
 SimRig::SimRig(const SimSetup& setup)
     : setup_(setup), adapter_(bus_.AddAdapter(setup.product)), backend_(bus_) {
-  if (setup_.refuseOpen) adapter_.RefuseOpen();
-  // As the lock in front of the real adapters refuses it.
-  for (const std::string& fault : setup_.faults)
-    if (fault == "in-use") adapter_.RefuseOpen(OpenFailure::InUse, LockingBackend::kInUseReason);
-  for (const std::string& fault : setup_.faults)
-    if (const auto seed = ParseChaosSeed(fault)) adapter_.Chaos().Start(*seed);
-  if (setup_.servo)
-    PlugServo(1);
-  else
-    ArmFaults();
-  if (setup_.adapter) bus_.Plug(adapter_);
-  SimInterventions interventions;
-  for (const std::string& text : setup_.faults) {
-    const std::optional<Fault> fault = ParseFault(text);
-    if (!fault || !fault->value) continue;
-    const auto command = static_cast<std::uint8_t>(*fault->value);
-    if (fault->kind == "interrupt") interventions.interruptAt = command;
-    if (fault->kind == "terminate") interventions.terminateAt = command;
-    if (fault->kind == "replug") interventions.replugAfter = command;
+  adapters_.push_back(&adapter_);
+  for (int n = 2; n <= setup_.adapters; ++n) adapters_.push_back(&bus_.AddAdapter(setup.product));
+  std::vector<SimIntervention> interventions;
+  for (int n = 1; n <= setup_.adapters; ++n) {
+    SimAdapter& adapter = *adapters_[n - 1];
+    if (setup_.refuseOpen) adapter.RefuseOpen();
+    for (const std::string& text : FaultsOf(n)) {
+      // As the lock in front of the real adapters refuses it.
+      if (text == "in-use") adapter.RefuseOpen(OpenFailure::InUse, LockingBackend::kInUseReason);
+      if (const auto seed = ParseChaosSeed(text)) adapter.Chaos().Start(*seed);
+    }
+    // A common intervention happens once, on whichever adapter gets there
+    // first; an adapter's own, on that adapter.
+    const auto own = setup_.adapterFaults.find(n);
+    const std::vector<std::string> none;
+    for (const auto& [texts, path] :
+         {std::pair(n == 1 ? setup_.faults : none, std::string()),
+          std::pair(own != setup_.adapterFaults.end() ? own->second : none, adapter.Path())}) {
+      for (const std::string& text : texts) {
+        const std::optional<Fault> fault = ParseFault(text);
+        if (!fault || !fault->value) continue;
+        const auto command = static_cast<std::uint8_t>(*fault->value);
+        if (fault->kind == "interrupt")
+          interventions.push_back({SimIntervention::Kind::Interrupt, command, path});
+        if (fault->kind == "terminate")
+          interventions.push_back({SimIntervention::Kind::Terminate, command, path});
+        if (fault->kind == "replug")
+          interventions.push_back({SimIntervention::Kind::Replug, command, path});
+      }
+    }
+    if (n == 1 && setup_.servo)
+      PlugServo(1);
+    else if (setup_.servo)
+      PlugServoOf(adapter, n, 1);
+    else
+      ArmFaults(adapter, n);
+    if (setup_.adapter) bus_.Plug(adapter);
   }
-  if (interventions.Any())
-    intervening_ = WithInterventions(backend_, interventions,
-                                     [this] { bus_.ReplugQuietly(adapter_); });
+  serialized_ = std::make_unique<SerializedBackend>(backend_, SerializedBackend::Devices::Too);
+  outer_ = WithInterventions(*serialized_, std::move(interventions), SimPace{setup_.recordMs},
+                             [this](const std::string& path) {
+                               const std::lock_guard lock(serialized_->Turn());
+                               if (const auto adapter = bus_.Find(path))
+                                 bus_.ReplugQuietly(*adapter);
+                             });
+}
+
+std::vector<std::string> SimRig::FaultsOf(int n) const {
+  std::vector<std::string> faults = setup_.faults;
+  if (const auto own = setup_.adapterFaults.find(n); own != setup_.adapterFaults.end())
+    faults.insert(faults.end(), own->second.begin(), own->second.end());
+  return faults;
 }
 
 void SimRig::PlugServo(int number) {
   servoNumber_ = number;
-  SimServo servo(setup_.kind);
+  PlugServoOf(adapter_, 1, number);
+}
+
+void SimRig::PlugServoOf(SimAdapter& adapter, int n, int number) {
+  const auto kind = setup_.adapterKinds.find(n);
+  SimServo servo(kind != setup_.adapterKinds.end() ? kind->second : setup_.kind);
   if (setup_.block) servo.SetBlock(*setup_.block);
   servo.SetResetOnUpdate(setup_.resetOnUpdate);
   servo.SetKindAfterUpdate(setup_.kindAfterUpdate);
-  adapter_.PlugServo(servo);
-  adapter_.Faults().Clear();
-  ArmFaults();
+  adapter.PlugServo(servo);
+  adapter.Faults().Clear();
+  ArmFaults(adapter, n);
   // A failing servo refuses every parameter write.
   const auto& failing = setup_.failingServos;
-  if (std::find(failing.begin(), failing.end(), number) != failing.end())
-    adapter_.Faults().AnswerStatus(0, 0, SimFaults::kAlways, std::uint8_t{203});
+  if (n == 1 && std::find(failing.begin(), failing.end(), number) != failing.end())
+    adapter.Faults().AnswerStatus(0, 0, SimFaults::kAlways, std::uint8_t{203});
 }
 
-void SimRig::ArmFaults() {
-  for (const std::string& text : setup_.faults) {
+void SimRig::ArmFaults(SimAdapter& adapter, int n) {
+  for (const std::string& text : FaultsOf(n)) {
     const std::optional<Fault> fault = ParseFault(text);
     if (!fault) continue;
     SimFaults::CommandFilter command;
     if (fault->value && fault->kind != "stuck-byte" && fault->kind != "pull")
       command = static_cast<std::uint8_t>(*fault->value);
-    SimFaults& f = adapter_.Faults();
+    SimFaults& f = adapter.Faults();
     if (fault->kind == "silent") f.Silence(SimFaults::kAlways, command);
     if (fault->kind == "fail-write") f.FailWrite(1, command);
     if (fault->kind == "fail-read") f.FailRead(1, command);
@@ -114,13 +149,17 @@ void SimRig::ArmFaults() {
     if (fault->kind == "pull") f.PullAt(fault->value ? *fault->value : 1);
     if (fault->kind == "bad-status") f.AnswerStatus(0, 0, SimFaults::kAlways, command);
     if (fault->kind == "stuck-byte")
-      adapter_.Servo().SetStuckByte(static_cast<std::size_t>(*fault->value));
+      adapter.Servo().SetStuckByte(static_cast<std::size_t>(*fault->value));
   }
 }
 
-void SimRig::TakeServoOut() { adapter_.UnplugServo(); }
+void SimRig::TakeServoOut() {
+  const std::lock_guard lock(serialized_->Turn());
+  adapter_.UnplugServo();
+}
 
 bool SimRig::PutNextServoIn() {
+  const std::lock_guard lock(serialized_->Turn());
   if (servoNumber_ >= setup_.servos) return false;
   PlugServo(servoNumber_ + 1);
   return true;

@@ -142,9 +142,13 @@ int RunUpdate(const Invocation& in) {
   if (outcome.step == Step::Confirmation && ui.refusedQuestion)
     return fail("the servo's model cannot be determined; without a terminal to ask, --yes is "
                 "needed to update anyway");
+  return fail(WhyUpdateFailed(ui.lines, outcome));
+}
+
+std::string WhyUpdateFailed(const std::vector<std::string>& lines, const ProcedureOutcome& outcome) {
   // The update's own lines say what went wrong; the progress line does not.
   std::string why;
-  for (const std::string& line : ui.lines) {
+  for (const std::string& line : lines) {
     if (line.rfind("Error", 0) != 0 && line.rfind("-->", 0) != 0 &&
         line.rfind("Boot Version is too old", 0) != 0 && line != "Boot Version:ERROR!")
       continue;
@@ -154,5 +158,5 @@ int RunUpdate(const Invocation& in) {
     why = "the firmware file's header line has no model marker";
   if (why.empty())
     why = std::string("the update ended at its step ") + StepName(outcome.step);
-  return fail(why);
+  return why;
 }
