@@ -130,9 +130,9 @@ TEST_P(GangTrouble, TheOthersAreDone) {
   EXPECT_EQ(run.status, 1) << run.err.toStdString();
   EXPECT_EQ(Results(run), c.results) << run.out.toStdString();
   for (const auto& [index, result] : c.results) {
-    if (result != "done")
-      EXPECT_TRUE(run.err.contains(QString("%1 sim:adapter-%1 ").arg(index)))
-          << run.err.toStdString();
+    if (result == "done") continue;
+    EXPECT_TRUE(run.err.contains(QString("%1 sim:adapter-%1 ").arg(index)))
+        << run.err.toStdString();
   }
 }
 
@@ -169,7 +169,7 @@ TEST_F(Gang, AnAdapterInUseIsSkipped) {
 // running finishes; an adapter that had not begun does not begin.
 TEST_F(Gang, CtrlCLetsEveryRunningUpdateFinish) {
   const ServoctlRun run =
-      RunServoctl({"--sim", "--sim-adapters", "3", "--sim-record-ms", "1", "--sim-adapter-fault",
+      RunServoctl({"--sim", "--sim-adapters", "3", "--sim-pace-ms", "1", "--sim-adapter-fault",
                    "1=interrupt:130", "--json", "gang", "update", SamplePath()});
   const std::map<int, QString> results = Results(run);
   ASSERT_EQ(results.size(), 3u) << run.out.toStdString() << run.err.toStdString();

@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "block_files.h"
@@ -362,11 +364,15 @@ int RunGang(const Invocation& in) {
   // at once (a person's quick Ctrl-C) is then taken before anything starts.
   std::promise<void> listening;
   const std::shared_future<void> go = listening.get_future().share();
+  std::mutex doneMutex;
+  std::condition_variable doneChanged;
   for (std::size_t i = 0; i < rows.size(); ++i)
-    workers.emplace_back([&job, &finished, go, i] {
+    workers.emplace_back([&job, &finished, &doneMutex, &doneChanged, go, i] {
       go.wait();
       Work(job, static_cast<int>(i));
+      const std::lock_guard lock(doneMutex);
       ++finished;
+      doneChanged.notify_one();
     });
   mainTakesSignals.Listen();
   listening.set_value();
@@ -389,7 +395,10 @@ int RunGang(const Invocation& in) {
     }
     seen = std::max(seen, now);
     board.Draw();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The board is drawn a few times a second; the last worker ends the wait.
+    std::unique_lock lock(doneMutex);
+    doneChanged.wait_for(lock, std::chrono::milliseconds(50),
+                         [&] { return finished == static_cast<int>(workers.size()); });
   }
   for (std::thread& worker : workers) worker.join();
   if (g_signals > 0 && seen == 0)

@@ -203,9 +203,9 @@ void AddOptions(QCommandLineParser& parser) {
        "N=FAULT"},
       {"sim-adapter-kind", "The kind of the Nth simulated adapter's servo, as N=KIND. Repeatable.",
        "N=KIND"},
-      {"sim-record-ms",
-       "The simulated boot loader takes this long over each firmware record, as a real one "
-       "does (default 0).",
+      {"sim-pace-ms",
+       "The simulated adapter and servo take this long over each report, as real ones do "
+       "(default 0: at once).",
        "MS", "0"},
   });
 }
@@ -369,15 +369,15 @@ int main(int argc, char** argv) try {
                           "' (N=KIND, KIND 2, 3 or 4)");
       sim.adapterKinds[n] = k;
     }
-    if (!ToInt(parser.value("sim-record-ms"), 0, 1000, sim.recordMs))
-      return UsageError("--sim-record-ms takes milliseconds from 0 to 1000");
+    if (!ToInt(parser.value("sim-pace-ms"), 0, 1000, sim.paceMs))
+      return UsageError("--sim-pace-ms takes milliseconds from 0 to 1000");
     in.session.sim = sim;
   } else {
     for (const char* option : {"sim-kind", "sim-block", "sim-no-adapter", "sim-no-servo",
                                "sim-refuse-open", "sim-product", "sim-fault", "sim-servos",
                                "sim-fail-servo", "sim-reset-on-update", "sim-kind-after-update",
                                "sim-adapters", "sim-adapter-fault", "sim-adapter-kind",
-                               "sim-record-ms"})
+                               "sim-pace-ms"})
       if (parser.isSet(option))
         return UsageError(std::string("--") + option + " needs --sim");
   }

@@ -5,8 +5,6 @@
 #include <mutex>
 #include <thread>
 
-#include "link/command_codes.h"
-
 #ifndef _WIN32
 #include <signal.h>
 #include <unistd.h>
@@ -56,8 +54,8 @@ class InterveningDevice : public HidDevice {
       replugNow = std::erase(plan_->replugsDue, path_) > 0;
     }
     if (replugNow) plan_->replug(path_);
-    if (command == command::UpdateRecord && plan_->pace.recordMs > 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(plan_->pace.recordMs));
+    if (plan_->pace.reportMs > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(plan_->pace.reportMs));
     const bool ok = inner_->WriteReport(report);
     std::vector<SimIntervention> due;
     {

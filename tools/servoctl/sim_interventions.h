@@ -6,8 +6,8 @@
 // put back (to power-cycle the servo) right after a command's exchange. Each
 // happens once, at the first report of its command, on one adapter or on
 // whichever sends it first; the signal goes to the whole process, as the
-// terminal's does. And the pace of a servo's boot loader, which takes a few
-// milliseconds over each firmware record.
+// terminal's does. And the pace of a real adapter and servo, which take a few
+// milliseconds over each report.
 
 #include <cstdint>
 #include <functional>
@@ -26,7 +26,7 @@ struct SimIntervention {
 };
 
 struct SimPace {
-  int recordMs = 0;  // each firmware record's exchange takes this long
+  int reportMs = 0;  // each report's exchange takes this long
 };
 
 // inner must outlive it; replug(path) pulls that adapter out and puts it

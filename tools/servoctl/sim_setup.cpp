@@ -99,7 +99,7 @@ SimRig::SimRig(const SimSetup& setup)
     if (setup_.adapter) bus_.Plug(adapter);
   }
   serialized_ = std::make_unique<SerializedBackend>(backend_, SerializedBackend::Devices::Too);
-  outer_ = WithInterventions(*serialized_, std::move(interventions), SimPace{setup_.recordMs},
+  outer_ = WithInterventions(*serialized_, std::move(interventions), SimPace{setup_.paceMs},
                              [this](const std::string& path) {
                                const std::lock_guard lock(serialized_->Turn());
                                if (const auto adapter = bus_.Find(path))

@@ -38,7 +38,7 @@ struct SimSetup {
   int adapters = 1;
   std::map<int, int> adapterKinds;
   std::map<int, std::vector<std::string>> adapterFaults;
-  int recordMs = 0;                      // the boot loader's time per firmware record
+  int paceMs = 0;                        // the time the adapter takes over each report
 };
 
 // Parses one --sim-fault value; false when it is not understood.
