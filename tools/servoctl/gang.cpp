@@ -193,11 +193,11 @@ void Update(GangJob& job, Session& session, int row) {
   const std::string keptNote =
       job.in.keepSettings ? "; the servo's settings are kept in " + kept.path.toStdString() : "";
   if (!outcome.Succeeded()) {
-    const std::string why =
-        outcome.step == Step::Confirmation && ui.refusedQuestion
-            ? "refused: the servo's model cannot be determined (--yes updates it anyway)"
-            : WhyUpdateFailed(ui.lines, outcome);
-    return job.board.Finish(row, GangRow::Result::Failed, why + keptNote);
+    if (outcome.step == Step::Confirmation && ui.refusedQuestion)
+      return job.board.Finish(
+          row, GangRow::Result::Refused,
+          "the servo's model cannot be determined (--yes updates it anyway)" + keptNote);
+    return job.board.Finish(row, GangRow::Result::Failed, WhyUpdateFailed(ui.lines, outcome) + keptNote);
   }
   if (job.in.keepSettings) {
     job.board.Step(row, "writing settings back");
@@ -240,8 +240,8 @@ void Work(GangJob& job, int row) {
   }
   if (command == "write") {
     if (kind != LinkState::Kind::Kind3 && kind != LinkState::Kind::Kind4)
-      return job.board.Finish(row, GangRow::Result::Failed,
-                              "refused: a servo of kind " + std::to_string(KindNumber(kind)) +
+      return job.board.Finish(row, GangRow::Result::Refused,
+                              "a servo of kind " + std::to_string(KindNumber(kind)) +
                                   " has no settings a configuration file can set");
     if (!MayStart(job, row)) return;
     job.board.Step(row, "writing");
@@ -250,8 +250,8 @@ void Work(GangJob& job, int row) {
   }
   if (command == "defaults") {
     if (kind != LinkState::Kind::Kind3 || !session.ui.defaultEnabled)
-      return job.board.Finish(row, GangRow::Result::Failed,
-                              "refused: this servo cannot restore its factory settings");
+      return job.board.Finish(row, GangRow::Result::Refused,
+                              "this servo cannot restore its factory settings");
     if (!MayStart(job, row)) return;
     job.board.Step(row, "restoring factory settings");
     session.ui.lines.clear();

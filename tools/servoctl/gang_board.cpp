@@ -7,6 +7,7 @@ const char* ResultName(GangRow::Result result) {
     case GangRow::Result::Running: return "running";
     case GangRow::Result::Done: return "done";
     case GangRow::Result::Failed: return "failed";
+    case GangRow::Result::Refused: return "refused";
     case GangRow::Result::Skipped: return "skipped";
     case GangRow::Result::NotStarted: return "not started";
   }

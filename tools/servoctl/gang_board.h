@@ -10,7 +10,7 @@
 #include <vector>
 
 struct GangRow {
-  enum class Result { Running, Done, Failed, Skipped, NotStarted };
+  enum class Result { Running, Done, Failed, Refused, Skipped, NotStarted };
   int index = 0;          // the adapter's number in `servoctl list`
   std::string adapter;    // its path
   std::string servo;      // the servo's name, once known
@@ -21,7 +21,7 @@ struct GangRow {
   int percent = -1;
   bool started = false;   // its write or update has begun
   Result result = Result::Running;
-  std::string reason;     // why it failed, was skipped or not started
+  std::string reason;     // why it failed, was refused, skipped or not started
 };
 
 const char* ResultName(GangRow::Result result);

@@ -152,7 +152,7 @@ QString GeneralHelp() {
 void AddOptions(QCommandLineParser& parser) {
   parser.addOptions({
       {{"h", "help"}, "Show this help."},
-      {"json", "Print the result as JSON (list, info, show, diff, batch)."},
+      {"json", "Print the result as JSON (list, info, show, diff, batch, gang)."},
       {"wait", "Wait at most SECONDS for a servo (default 5).", "SECONDS", "5"},
       {"yes", "Do not ask; answer yes (defaults, update)."},
       {"keep-settings",
