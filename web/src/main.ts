@@ -308,12 +308,33 @@ async function updateFirmware(): Promise<void> {
 
 // ---- Sessions: the adapter or the simulator ---------------------------------
 
-async function loadCore(): Promise<CoreModule> {
-  if (!core) {
-    core = await createServoCore();
-    core.servoUi = servoUi;
-  }
-  return core;
+// The core's loader script comes after the page is usable: the buttons do
+// not wait for its 140 KB, and a click before it is there waits for it.
+let coreLoading: Promise<CoreModule> | null = null;
+
+function loadCoreScript(): Promise<void> {
+  return new Promise((resolve, reject) => {
+    const script = document.createElement("script");
+    script.src = "servo_core.js";
+    script.onload = () => resolve();
+    script.onerror = () => reject(new Error("servo_core.js did not load"));
+    document.head.append(script);
+  });
+}
+
+function loadCore(): Promise<CoreModule> {
+  if (core) return Promise.resolve(core);
+  coreLoading ??= (async () => {
+    if (typeof createServoCore === "undefined") await loadCoreScript();
+    const m = await createServoCore();
+    m.servoUi = servoUi;
+    core = m;
+    return m;
+  })().catch((e: unknown) => {
+    coreLoading = null; // tried again at the next click
+    throw e;
+  });
+  return coreLoading;
 }
 
 async function startSession(simulated: boolean): Promise<void> {
@@ -405,6 +426,12 @@ function init(): void {
     void hid.getDevices().then((devices) => {
       if (devices.length > 0 && !session) void startSession(false);
     });
+  // The core loads while the user reads the page, once the worker holds
+  // the files: from its cache, not over the network a second time.
+  const sw = navigator.serviceWorker;
+  const preload = () => requestIdleCallback(() => void loadCore().catch(() => {}));
+  if (sw?.controller) preload();
+  else sw?.addEventListener("controllerchange", preload, { once: true });
   if ("serviceWorker" in navigator && location.protocol !== "file:")
     navigator.serviceWorker.register("sw.js").catch(() => {});
 }
