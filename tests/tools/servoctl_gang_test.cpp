@@ -169,6 +169,8 @@ TEST_F(Gang, AnAdapterInUseIsSkipped) {
   EXPECT_EQ(Results(run), (std::map<int, QString>{{1, "skipped"}, {2, "done"}}));
 }
 
+// The simulator sends its Ctrl-C as a POSIX signal; Windows has none to send.
+#ifndef _WIN32
 // Ctrl-C as adapter 1 sends its first firmware record: every update already
 // running finishes; an adapter that had not begun does not begin.
 TEST_F(Gang, CtrlCLetsEveryRunningUpdateFinish) {
@@ -197,6 +199,7 @@ TEST_F(Gang, NothingBeginsAfterCtrlC) {
   for (const auto& [index, result] : results)
     EXPECT_TRUE(result == "done" || result == "not started") << index << ": " << result.toStdString();
 }
+#endif
 
 TEST_F(Gang, InfoShowsEveryServo) {
   const ServoctlRun run = RunServoctl(
