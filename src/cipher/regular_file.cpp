@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #if defined(_WIN32)
@@ -116,52 +117,22 @@ HANDLE OpenForReading(const std::string& path, FileRead& result) {
   return handle;
 }
 
-FileRead Run(const std::string& path, bool read, std::uintmax_t limit) {
-  FileRead result;
-  const Handle file(OpenForReading(path, result));
-  if (!file) return result;
-  Opened(path);
+using File = Handle;
+
+std::optional<std::uintmax_t> SizeOf(const File& file) {
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.get(), &size)) {
-    result.reason = SystemText(GetLastError());
-    return result;
-  }
-  result.size = static_cast<std::uintmax_t>(size.QuadPart);
-  if (!read) {
-    result.status = FileRead::Status::Read;
-    return result;
-  }
-  if (result.size > limit) {
-    result.status = FileRead::Status::TooLarge;
-    return result;
-  }
-  std::vector<std::uint8_t>& bytes = result.bytes;
-  for (;;) {
-    const std::size_t room = static_cast<std::size_t>(limit) + 1 - bytes.size();
-    const std::size_t at = bytes.size();
-    bytes.resize(at + std::min(kChunk, room));
-    DWORD got = 0;
-    if (!ReadFile(file.get(), bytes.data() + at, static_cast<DWORD>(bytes.size() - at), &got,
-                  nullptr)) {
-      result.status = FileRead::Status::ReadFailed;
-      result.reason = SystemText(GetLastError());
-      result.bytes.clear();
-      return result;
-    }
-    bytes.resize(at + got);
-    if (got == 0) break;
-    if (bytes.size() > limit) {
-      result.status = FileRead::Status::TooLarge;
-      if (GetFileSizeEx(file.get(), &size)) result.size = static_cast<std::uintmax_t>(size.QuadPart);
-      result.size = std::max<std::uintmax_t>(result.size, bytes.size());
-      result.bytes.clear();
-      return result;
-    }
-  }
-  result.status = FileRead::Status::Read;
-  result.size = bytes.size();
-  return result;
+  if (!GetFileSizeEx(file.get(), &size)) return std::nullopt;
+  return static_cast<std::uintmax_t>(size.QuadPart);
 }
+
+// At most count bytes; nullopt when the read failed (LastErrorText says why).
+std::optional<std::size_t> ReadSome(const File& file, std::uint8_t* into, std::size_t count) {
+  DWORD got = 0;
+  if (!ReadFile(file.get(), into, static_cast<DWORD>(count), &got, nullptr)) return std::nullopt;
+  return got;
+}
+
+std::string LastErrorText() { return SystemText(GetLastError()); }
 
 #else
 
@@ -183,6 +154,7 @@ class Descriptor {
   }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
+  explicit operator bool() const { return fd_ >= 0; }
   int get() const { return fd_; }
 
  private:
@@ -222,17 +194,41 @@ int OpenForReading(const std::string& path, FileRead& result) {
   return fd;
 }
 
+using File = Descriptor;
+
+std::optional<std::uintmax_t> SizeOf(const File& file) {
+  struct stat info {};
+  if (fstat(file.get(), &info) != 0) return std::nullopt;
+  return static_cast<std::uintmax_t>(info.st_size);
+}
+
+// At most count bytes; nullopt when the read failed (LastErrorText says
+// why). Regular files ignore O_NONBLOCK: this waits for the disk as usual.
+std::optional<std::size_t> ReadSome(const File& file, std::uint8_t* into, std::size_t count) {
+  for (;;) {
+    const ssize_t got = ::read(file.get(), into, count);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) return std::nullopt;
+  }
+}
+
+std::string LastErrorText() { return std::strerror(errno); }
+
+#endif
+
+// Both platforms: opened and checked once, then sized and read through
+// that one handle.
 FileRead Run(const std::string& path, bool read, std::uintmax_t limit) {
   FileRead result;
-  const Descriptor file(OpenForReading(path, result));
-  if (file.get() < 0) return result;
+  const File file(OpenForReading(path, result));
+  if (!file) return result;
   Opened(path);
-  struct stat info {};
-  if (fstat(file.get(), &info) != 0) {
-    result.reason = std::strerror(errno);
+  const auto size = SizeOf(file);
+  if (!size) {
+    result.reason = LastErrorText();
     return result;
   }
-  result.size = static_cast<std::uintmax_t>(info.st_size);
+  result.size = *size;
   if (!read) {
     result.status = FileRead::Status::Read;
     return result;
@@ -241,27 +237,24 @@ FileRead Run(const std::string& path, bool read, std::uintmax_t limit) {
     result.status = FileRead::Status::TooLarge;
     return result;
   }
-  // Regular files ignore O_NONBLOCK: these reads wait for the disk as usual.
   std::vector<std::uint8_t>& bytes = result.bytes;
   for (;;) {
     const std::size_t room = static_cast<std::size_t>(limit) + 1 - bytes.size();
     const std::size_t at = bytes.size();
     bytes.resize(at + std::min(kChunk, room));
-    const ssize_t got = ::read(file.get(), bytes.data() + at, bytes.size() - at);
-    if (got < 0) {
-      bytes.resize(at);
-      if (errno == EINTR) continue;
+    const auto got = ReadSome(file, bytes.data() + at, bytes.size() - at);
+    if (!got) {
       result.status = FileRead::Status::ReadFailed;
-      result.reason = std::strerror(errno);
+      result.reason = LastErrorText();
       bytes.clear();
       return result;
     }
-    bytes.resize(at + static_cast<std::size_t>(got));
-    if (got == 0) break;
+    bytes.resize(at + *got);
+    if (*got == 0) break;
     if (bytes.size() > limit) {
+      // The size it has now, or at least what came.
       result.status = FileRead::Status::TooLarge;
-      if (fstat(file.get(), &info) == 0) result.size = static_cast<std::uintmax_t>(info.st_size);
-      result.size = std::max<std::uintmax_t>(result.size, bytes.size());
+      result.size = std::max<std::uintmax_t>(SizeOf(file).value_or(0), bytes.size());
       bytes.clear();
       return result;
     }
@@ -270,8 +263,6 @@ FileRead Run(const std::string& path, bool read, std::uintmax_t limit) {
   result.size = bytes.size();
   return result;
 }
-
-#endif
 
 }  // namespace
 
