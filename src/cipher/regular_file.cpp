@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "cipher/utf8_path.h"
+#include "cipher/windows_text.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,30 +34,6 @@ void Opened(const std::string& path) {
 constexpr std::size_t kChunk = 64 * 1024;
 
 #if defined(_WIN32)
-
-// The system's words for an error code, without the closing period and
-// line end, as strerror gives them.
-std::string SystemText(DWORD code) {
-  // UTF-8 words whatever the ANSI code page, like every text inside.
-  wchar_t* wide = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&wide), 0, nullptr);
-  std::string text;
-  if (length != 0) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), nullptr, 0,
-                                         nullptr, nullptr);
-    text.resize(static_cast<std::size_t>(size));
-    WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), text.data(), size, nullptr,
-                        nullptr);
-  }
-  if (wide != nullptr) LocalFree(wide);
-  while (!text.empty() &&
-         (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
-    text.pop_back();
-  if (text.empty()) return "system error " + std::to_string(code);
-  return text;
-}
 
 class Handle {
  public:
@@ -84,7 +61,7 @@ HANDLE OpenForReading(const std::string& path, FileRead& result) {
   try {
     name = Utf8Path(path);
   } catch (const std::exception&) {
-    result.reason = SystemText(ERROR_INVALID_NAME);  // not UTF-8
+    result.reason = SystemErrorText(ERROR_INVALID_NAME);  // not UTF-8
     return INVALID_HANDLE_VALUE;
   }
   const DWORD attributes = GetFileAttributesW(name.c_str());
@@ -96,7 +73,7 @@ HANDLE OpenForReading(const std::string& path, FileRead& result) {
   const Handle probe(CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!probe) {
-    result.reason = SystemText(GetLastError());
+    result.reason = SystemErrorText(GetLastError());
     return INVALID_HANDLE_VALUE;
   }
   const DWORD type = GetFileType(probe.get());
@@ -113,7 +90,7 @@ HANDLE OpenForReading(const std::string& path, FileRead& result) {
     return INVALID_HANDLE_VALUE;
   }
   HANDLE handle = ReOpenFile(probe.get(), GENERIC_READ, kShareAll, 0);
-  if (handle == INVALID_HANDLE_VALUE) result.reason = SystemText(GetLastError());
+  if (handle == INVALID_HANDLE_VALUE) result.reason = SystemErrorText(GetLastError());
   return handle;
 }
 
@@ -132,7 +109,7 @@ std::optional<std::size_t> ReadSome(const File& file, std::uint8_t* into, std::s
   return got;
 }
 
-std::string LastErrorText() { return SystemText(GetLastError()); }
+std::string LastErrorText() { return SystemErrorText(GetLastError()); }
 
 #else
 

@@ -11,8 +11,8 @@
 #include <random>
 #include <utility>
 
+#include "cipher/windows_text.h"
 #include "report.h"
-#include "windows_text.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <shellapi.h>
 
 #include "cipher/utf8_console.h"
+#include "cipher/windows_text.h"
 #include "utf8_command_line.h"
-#include "windows_text.h"
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   UseUtf8ConsoleOutput();

@@ -2,6 +2,7 @@
 
 // Text at the Windows API: file names and arguments are UTF-8 inside the
 // program and UTF-16 at the system; the system's reasons come as UTF-16.
+// Windows only: the cipher's file opening and sfwtool use it.
 
 #include <windows.h>
 
