@@ -12,6 +12,10 @@ class FirmwareUi {
   virtual void AppendLine(const std::string& line) = 0;
   // Deletes the memo's last line and appends this one in its place.
   virtual void ReplaceLastLine(const std::string& line) = 0;
+  // The percentage of the records sent, each time it changes, right after
+  // its line; for front ends that draw it their own way (a bar, one line of
+  // many) rather than reading it back out of the line.
+  virtual void ShowProgress(int /*percent*/) {}
   // Paints the memo now, without going back to the event loop.
   virtual void RepaintLog() = 0;
   // Handles whatever is pending except user input, so the window keeps

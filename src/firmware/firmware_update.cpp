@@ -270,9 +270,11 @@ FirmwareUpdate::Sent FirmwareUpdate::SendImage(const FirmwareImage& image) {
       }
     }
     // Most lines leave the percentage as it is; only a new one is painted.
-    std::string progress = std::to_string(j * 100 / lines) + "%";
+    const int percent = static_cast<int>(j * 100 / lines);
+    std::string progress = std::to_string(percent) + "%";
     if (progress != shown) {
       ui_.ReplaceLastLine(progress);
+      ui_.ShowProgress(percent);
       ui_.RepaintLog();
       shown = std::move(progress);
     }

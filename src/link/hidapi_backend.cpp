@@ -2,11 +2,11 @@
 
 #include <hidapi.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <cwchar>
-#include <algorithm>
 
 #ifndef _WIN32
 #include <unistd.h>

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "servoctl_runner.h"
@@ -104,6 +105,12 @@ TEST_F(Gang, UpdatesEveryAdapter) {
     ASSERT_EQ(results.size(), static_cast<std::size_t>(adapters));
     for (const auto& [index, result] : results) EXPECT_EQ(result, "done") << index;
     EXPECT_FALSE(Json(run)["interrupted"].toBool());
+    // Not on a terminal: a plain line for every tenth percent of each adapter.
+    for (int n = 1; n <= adapters; ++n)
+      EXPECT_EQ(run.err.count(QRegularExpression(
+                    QString("sim:adapter-%1 +SIM K3 +updating 50%\n").arg(n))),
+                1)
+          << n << ": " << run.err.toStdString();
   }
 }
 

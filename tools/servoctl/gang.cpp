@@ -75,7 +75,7 @@ class MainThreadTakesSignals {
 #ifndef _WIN32
     sigemptyset(&ending_);
     for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending_, s);
-    pthread_sigmask(SIG_BLOCK, &ending_, &before_);
+    pthread_sigmask(SIG_BLOCK, &ending_, nullptr);
 #endif
   }
   // Once the workers run.
@@ -94,7 +94,6 @@ class MainThreadTakesSignals {
  private:
 #ifndef _WIN32
   sigset_t ending_{};
-  sigset_t before_{};
 #endif
 };
 
@@ -106,8 +105,14 @@ class GangFirmwareUi : public FirmwareUi {
   std::vector<std::string> lines;
   bool refusedQuestion = false;
 
-  void AppendLine(const std::string& line) override { Take(line, false); }
-  void ReplaceLastLine(const std::string& line) override { Take(line, true); }
+  void AppendLine(const std::string& line) override { lines.push_back(line); }
+  void ReplaceLastLine(const std::string& line) override {
+    if (lines.empty())
+      lines.push_back(line);
+    else
+      lines.back() = line;
+  }
+  void ShowProgress(int percent) override { board_.Percent(row_, percent); }
   void RepaintLog() override {}
   void LetWindowPaint() override {}
   void SetPollTimer(bool) override {}
@@ -122,16 +127,6 @@ class GangFirmwareUi : public FirmwareUi {
   }
 
  private:
-  void Take(const std::string& line, bool replace) {
-    if (replace && !lines.empty())
-      lines.back() = line;
-    else
-      lines.push_back(line);
-    const bool percent = !line.empty() && line.back() == '%' &&
-                         line.find_first_not_of("0123456789") == line.size() - 1;
-    if (percent) board_.Percent(row_, std::stoi(line));
-  }
-
   GangBoard& board_;
   int row_;
   std::string file_;

@@ -51,7 +51,7 @@ std::string SaveSettingsBeforeUpdate(Session& session, KeptSettings& kept,
     if (std::string why = WriteBlockFile(kept.path, kept.block); !why.empty()) return why;
   }
   say("saved the settings of " + NameText(kept.block) + " (kind " +
-            std::to_string(KindNumber(kept.kind)) + ") in " + kept.path.toStdString());
+      std::to_string(KindNumber(kept.kind)) + ") in " + kept.path.toStdString());
   return {};
 }
 

@@ -33,7 +33,20 @@ class TerminalFirmwareUi : public FirmwareUi {
       lines.push_back(line);
     else
       lines.back() = line;
-    Show(line);
+  }
+  void ShowProgress(int percent) override {
+    if (percent == shownPercent_) return;
+    shownPercent_ = percent;
+    if (!bar_) {
+      std::fprintf(stderr, "%d%%\n", percent);
+      return;
+    }
+    constexpr int kWidth = 40;
+    const int filled = percent * kWidth / 100;
+    std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(),
+                 std::string(kWidth - filled, '.').c_str(), percent);
+    std::fflush(stderr);
+    barOpen_ = true;
   }
   void RepaintLog() override {}
   void LetWindowPaint() override {}
@@ -59,30 +72,9 @@ class TerminalFirmwareUi : public FirmwareUi {
   }
 
  private:
-  static bool IsPercent(const std::string& line) {
-    return !line.empty() && line.back() == '%' &&
-           line.find_first_not_of("0123456789") == line.size() - 1;
-  }
-
   void Show(const std::string& line) {
-    if (!IsPercent(line)) {
-      EndBar();
-      if (verbose_) std::fprintf(stderr, "%s\n", line.c_str());
-      return;
-    }
-    const int percent = std::stoi(line);
-    if (percent == shownPercent_) return;
-    shownPercent_ = percent;
-    if (!bar_) {
-      std::fprintf(stderr, "%d%%\n", percent);
-      return;
-    }
-    constexpr int kWidth = 40;
-    const int filled = percent * kWidth / 100;
-    std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(),
-                 std::string(kWidth - filled, '.').c_str(), percent);
-    std::fflush(stderr);
-    barOpen_ = true;
+    EndBar();
+    if (verbose_) std::fprintf(stderr, "%s\n", line.c_str());
   }
 
   void EndBar() {
