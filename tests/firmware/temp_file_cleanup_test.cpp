@@ -14,7 +14,7 @@
 #include <string>
 
 #include "firmware/private_temp_file.h"
-#include "update_harness.h"
+#include "temp_file_folder.h"
 
 namespace {
 
@@ -63,10 +63,8 @@ ChildRun RunChild(Child kind, int signal) {
 
 class TempFileCleanupTest : public ::testing::TestWithParam<int> {
  protected:
-  void SetUp() override { fs::create_directory(temp); }
-  FirmwareFiles files;
-  fs::path temp = files.Folder() / "tmp";
-  ScopedTempFolder scoped{temp};
+  OwnTempFolder folder;
+  const fs::path& temp = folder.path;
 };
 
 TEST_P(TempFileCleanupTest, AnEndingSignalRemovesTheFileAndStillEndsTheProgram) {
@@ -97,10 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, TempFileCleanupTest, ::testing::Values(SIGINT,
                          });
 
 TEST(TempFileCleanup, ExitWithTheFileAliveRemovesIt) {
-  FirmwareFiles files;
-  const fs::path temp = files.Folder() / "tmp";
-  fs::create_directory(temp);
-  ScopedTempFolder scoped(temp);
+  const OwnTempFolder folder;
+  const fs::path& temp = folder.path;
   const ChildRun run = RunChild(Child::CallExit, 0);
   ASSERT_FALSE(run.path.empty());
   ASSERT_TRUE(WIFEXITED(run.status));

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "cipher/utf8_path.h"
-#include "update_harness.h"
+#include "temp_file_folder.h"
 
 namespace {
 
@@ -88,10 +88,8 @@ void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
 
 class TempFileKillTest : public ::testing::TestWithParam<KillCase> {
  protected:
-  void SetUp() override { fs::create_directory(temp); }
-  FirmwareFiles files;
-  fs::path temp = files.Folder() / "tmp";
-  ScopedTempFolder scoped{temp};
+  OwnTempFolder folder;
+  const fs::path& temp = folder.path;
 };
 
 TEST_P(TempFileKillTest, TheSystemRemovesTheFileWhenTheProgramIsKilled) {
