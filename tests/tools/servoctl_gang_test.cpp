@@ -208,6 +208,14 @@ TEST_F(Gang, NothingBeginsAfterCtrlC) {
 }
 #endif
 
+TEST_F(Gang, AdaptersWithoutAServoAreSkipped) {
+  const ServoctlRun run =
+      RunServoctl({"--sim", "--sim-adapters", "2", "--sim-no-servo", "--json", "gang", "info"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Results(run), (std::map<int, QString>{{1, "skipped"}, {2, "skipped"}}));
+  EXPECT_TRUE(run.err.contains("gang info: no free adapter with a servo")) << run.err.toStdString();
+}
+
 TEST_F(Gang, InfoShowsEveryServo) {
   const ServoctlRun run = RunServoctl(
       {"--sim", "--sim-adapters", "2", "--sim-adapter-kind", "2=4", "gang", "info"});

@@ -215,8 +215,8 @@ void Work(GangJob& job, int row) {
     return job.board.Finish(row, GangRow::Result::Failed, why);
   }
   job.board.Step(row, "waiting for a servo");
-  if (std::string why = session.WaitForServo(); !why.empty()) {
-    const bool none = why.rfind("no servo found", 0) == 0;
+  bool none = false;
+  if (std::string why = session.WaitForServo(&none); !why.empty()) {
     return job.board.Finish(row, none ? GangRow::Result::Skipped : GangRow::Result::Failed, why);
   }
   const LinkState::Kind kind = session.link.ServoKind;

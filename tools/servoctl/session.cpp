@@ -72,7 +72,8 @@ std::string Session::AttachAdapter() {
   return "the adapter did not pass its check (no answer, or not in mode 1)";
 }
 
-std::string Session::WaitForServo() {
+std::string Session::WaitForServo(bool* noServo) {
+  if (noServo) *noServo = false;
   const int ticks = std::max(1, options_.waitSeconds * 1000 / kTickMs);
   // The adapter we wait on; one pulled and put back (to power-cycle the
   // servo) keeps its path while it comes back.
@@ -103,6 +104,7 @@ std::string Session::WaitForServo() {
     servo->jv1.Rescan();
     if (!link.AdapterReady && !listed()) return "the adapter is gone";
   }
+  if (noServo) *noServo = true;
   return "no servo found within " + std::to_string(options_.waitSeconds) + " s";
 }
 

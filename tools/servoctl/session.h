@@ -33,8 +33,9 @@ class Session {
   // Finds and attaches an adapter. Empty on success, else why not.
   std::string AttachAdapter();
   // Waits until the Read command identifies a servo, at most the wait given.
-  // Empty on success, else why not.
-  std::string WaitForServo();
+  // Empty on success, else why not; noServo (if given) tells whether the
+  // time simply ran out with no servo found.
+  std::string WaitForServo(bool* noServo = nullptr);
   // Waits until no servo answers (batch: the servo has been taken out, or
   // the adapter pulled); false when interrupted first.
   bool WaitForRemoval(const std::function<bool()>& interrupted);
