@@ -4,7 +4,6 @@
 // thread draws the board and takes every signal: the first Ctrl-C starts no
 // new work, the second says what is still running, only the third ends at
 // once. A write or firmware update that has begun always runs to its end.
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <algorithm>
@@ -21,9 +20,7 @@
 #include "block_files.h"
 #include "cipher/txaes.h"
 #include "deferred_signals.h"
-#include "firmware/firmware_loader.h"
 #include "firmware/firmware_update.h"
-#include "firmware/image_check.h"
 #include "gang_board.h"
 #include "invocation.h"
 #include "keep_settings.h"
@@ -234,10 +231,8 @@ void Work(GangJob& job, int row) {
     return job.board.Finish(row, GangRow::Result::Done);
   }
   if (command == "write") {
-    if (kind != LinkState::Kind::Kind3 && kind != LinkState::Kind::Kind4)
-      return job.board.Finish(row, GangRow::Result::Refused,
-                              "a servo of kind " + std::to_string(KindNumber(kind)) +
-                                  " has no settings a configuration file can set");
+    if (std::string why = SettingsRefusal(kind); !why.empty())
+      return job.board.Finish(row, GangRow::Result::Refused, why);
     if (!MayStart(job, row)) return;
     job.board.Step(row, "writing");
     const std::string why = WriteAndVerify(session, *job.file);
@@ -311,14 +306,8 @@ int RunGang(const Invocation& in) {
     file = ReadBlockFile(in.files[0], error);
     if (!file) return Fail(error);
   }
-  if (command == "update") {
-    if (!QFile::exists(in.files[0]))
-      return Fail("cannot read " + in.files[0].toStdString() + ": No such file or directory");
-    if (const auto size = OversizedFirmwareFile(in.files[0].toStdString()))
-      return Fail("cannot update from " + in.files[0].toStdString() + ": it is " +
-                  std::to_string(*size) + " bytes; a firmware file is at most " +
-                  std::to_string(kMaxFirmwareFileSize) + " bytes");
-  }
+  if (command == "update")
+    if (std::string why = FirmwareFileRefusal(in.files[0]); !why.empty()) return Fail(why);
   if (command == "defaults" && !in.yes) {
     if (!StdinIsTerminal())
       return UsageError("restoring factory settings needs --yes when there is no terminal to ask");

@@ -24,6 +24,11 @@ struct Invocation {
 // the window's Write, then reads the block back. Empty on success, else why
 // not (write and batch).
 std::string WriteAndVerify(Session& session, const ParameterBlock& file);
+// Why a servo of this kind takes no settings file; empty for kinds 3 and 4.
+std::string SettingsRefusal(LinkState::Kind kind);
+// Why this firmware file is refused before any adapter is touched (missing,
+// or larger than any servo's firmware); empty when it may be tried.
+std::string FirmwareFileRefusal(const QString& path);
 
 // What went wrong in a firmware update that did not succeed, from its lines
 // for the user, for one line on standard error.

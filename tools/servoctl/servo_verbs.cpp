@@ -35,11 +35,14 @@ std::optional<ParameterBlock> IdentifiedBlock(Session& session) {
 
 }  // namespace
 
+std::string SettingsRefusal(LinkState::Kind kind) {
+  if (kind == LinkState::Kind::Kind3 || kind == LinkState::Kind::Kind4) return {};
+  return "a servo of kind " + std::to_string(KindNumber(kind)) +
+         " has no settings a configuration file can set";
+}
+
 std::string WriteAndVerify(Session& session, const ParameterBlock& file) {
-  const LinkState::Kind kind = session.link.ServoKind;
-  if (kind != LinkState::Kind::Kind3 && kind != LinkState::Kind::Kind4)
-    return "a servo of kind " + std::to_string(KindNumber(kind)) +
-           " has no settings a configuration file can set";
+  if (std::string why = SettingsRefusal(session.link.ServoKind); !why.empty()) return why;
   session.ui.patch = [&file](LinkState::Kind k, ParameterBlock& block) {
     ApplyEditorFields(k, file, block);
   };

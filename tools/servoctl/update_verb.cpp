@@ -93,13 +93,18 @@ class TerminalFirmwareUi : public FirmwareUi {
 
 }  // namespace
 
+std::string FirmwareFileRefusal(const QString& path) {
+  if (!QFile::exists(path)) return "cannot read " + path.toStdString() + ": No such file or directory";
+  // No servo's firmware is this large.
+  if (const auto size = OversizedFirmwareFile(path.toStdString()))
+    return "cannot update from " + path.toStdString() + ": it is " + std::to_string(*size) +
+           " bytes; a firmware file is at most " + std::to_string(kMaxFirmwareFileSize) + " bytes";
+  return {};
+}
+
 int RunUpdate(const Invocation& in) {
-  if (!QFile::exists(in.files[0])) return Fail("cannot read " + in.files[0].toStdString() + ": No such file or directory");
-  // Refused before the adapter is touched: no servo's firmware is this large.
-  if (const auto size = OversizedFirmwareFile(in.files[0].toStdString()))
-    return Fail("cannot update from " + in.files[0].toStdString() + ": it is " +
-                std::to_string(*size) + " bytes; a firmware file is at most " +
-                std::to_string(kMaxFirmwareFileSize) + " bytes");
+  // Refused before the adapter is touched.
+  if (std::string why = FirmwareFileRefusal(in.files[0]); !why.empty()) return Fail(why);
   Session session(in.session);
   if (std::string why = session.AttachAdapter(); !why.empty()) return Fail(why);
   // As in the window, the poll has looked for the servo before the update
