@@ -1,4 +1,5 @@
-// The container reader on any file: AESDecFile with the firmware key, and the
+// The container reader on any file: AESDecFile with the firmware key,
+// AESDecMem on the same bytes in memory (which must agree with it), and the
 // loader that turns a container into firmware lines through its temporary
 // file.
 //
@@ -11,6 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "cipher/txaes.h"
@@ -67,6 +72,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (error || written != stored || written + 16 > file.size()) std::abort();
   } else if (result != 0 && result != -1 && result != -2 && result != -3) {
     std::abort();
+  }
+
+  // The same container from memory: the same result and the same text (0,
+  // a write that failed, cannot happen there). A bound below the stored
+  // length refuses it before anything is decrypted.
+  std::string text;
+  const int inMemory = xs1.AESDecMem(file.data(), file.size(), text, key.data(),
+                                     std::numeric_limits<std::int32_t>::max());
+  if (result != 0 && inMemory != result) std::abort();
+  if (inMemory != 1 && !text.empty()) std::abort();
+  if (result == 1) {
+    std::ifstream written(plain, std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(written)),
+                               std::istreambuf_iterator<char>());
+    if (text != expected) std::abort();
+    if (!text.empty()) {
+      const auto below = static_cast<std::int32_t>(text.size() - 1);
+      if (xs1.AESDecMem(file.data(), file.size(), text, key.data(), below) != -4 || !text.empty())
+        std::abort();
+    }
   }
 
   // The loader on the same file: whatever it gives, its temporary file is
