@@ -142,7 +142,6 @@ const servoUi = {
     $<HTMLButtonElement>("default").dataset.allowed = String(enabled);
     updateButtons();
   },
-  // Called from inside a core call: drawn once the call has returned.
   // Called from inside a core call: drawn once that call has returned (the
   // queue), never while the core may be suspended.
   editorChanged: (kind: number) => void queue.run(() => renderEditor(kind)),
