@@ -201,6 +201,21 @@ std::vector<std::string> SettingKeys(int kind) {
   return keys;
 }
 
+std::vector<std::string> SettingChoices3(const std::string& key, SignalMode mode) {
+  const auto words = [](const auto& names, std::size_t from, std::size_t to) {
+    return std::vector<std::string>(names.begin() + from, names.begin() + to);
+  };
+  if (key == "sensitivity") return words(kSensitivityNames, 0, kSensitivityNames.size());
+  if (key == "signal_mode") return words(kModeNames, 0, kModeNames.size());
+  if (key == "lost_signal") return words(kLostSignalNames, 0, kLostSignalNames.size());
+  if (key == "pulse_range") {
+    if (mode == SignalMode::NarrowBand) return words(kRangeNames, 3, 4);
+    if (mode == SignalMode::Ssr) return words(kRangeNames, 4, 5);
+    return words(kRangeNames, 0, 3);
+  }
+  return {};
+}
+
 std::string ApplySettings3(const std::vector<SettingChange>& changes, Kind3Values& values) {
   using namespace control_range;
   const Kind3Values shown = values;

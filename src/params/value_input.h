@@ -41,3 +41,8 @@ std::string SettingsToBlock(int kind, const ParameterBlock& base,
 
 // The keys of a kind's settings, in the window's order.
 std::vector<std::string> SettingKeys(int kind);
+
+// The words a kind-3 list setting takes, in its list's order: "sensitivity",
+// "signal_mode", "lost_signal", and for "pulse_range" the ranges of `mode`
+// (narrow band and SSR have one each). Empty for any other key.
+std::vector<std::string> SettingChoices3(const std::string& key, SignalMode mode);

@@ -1,5 +1,9 @@
 #include "field_ranges.h"
 
+#include <utility>
+
+#include "params/value_input.h"
+
 namespace {
 
 using Type = FieldControl::Type;
@@ -38,15 +42,9 @@ FieldControl ControlFor3(const std::string& key, const Kind3Values& values) {
   if (key == "neutral") return Bar(NeutralMin, NeutralMax);
   if (key == "damping") return Bar(DampingMin, DampingMax);
   if (key == "pwm_power") return Bar(PwmMin, PwmMax, kPercentPerPosition);
-  if (key == "sensitivity") return Choice({"Ultra High", "High", "Midium", "Low"});
-  if (key == "signal_mode") return Choice({"Narrow Band", "SANWA SSR", "Standard"});
-  if (key == "pulse_range") {
-    // Narrow band and SSR have one range each; the standard mode three.
-    if (values.signalMode == SignalMode::NarrowBand) return Choice({"450~1050"});
-    if (values.signalMode == SignalMode::Ssr) return Choice({"130~470"});
-    return Choice({"500~2500", "900~2100", "1100~1900"});
-  }
-  if (key == "lost_signal") return Choice({"Release", "Keep Position", "Go Neutral Position"});
+  // The lists' words are those the core reads; the pulse ranges follow the mode.
+  if (std::vector<std::string> words = SettingChoices3(key, values.signalMode); !words.empty())
+    return Choice(std::move(words));
   // The level edits' own ranges.
   if (key.ends_with("_time")) return Number(0.0, 10.5, 0.1);
   if (key.ends_with("_pwm")) return Number(29.0, 100.0, 0.1);

@@ -2,9 +2,9 @@
 
 // What the page's control for each setting accepts: a track bar's positions
 // (and the factor from position to the value the core takes), a number
-// box's bounds, or a list's words. The words are the lists of the window's
-// pages; the page's tests feed every one of them back through
-// ApplySettings3/4, so a word the core would refuse shows up there.
+// box's bounds, or a list's words. The words are those ApplySettings3 reads
+// (SettingChoices3); the page's tests feed every bound and word back
+// through ApplySettings3/4, so a value the core would refuse shows up there.
 
 #include <string>
 #include <vector>
