@@ -3,9 +3,9 @@
 // backed by the simulator.
 import test from "node:test";
 import assert from "node:assert/strict";
-import { FakeHid, simulatedDevice } from "./fake_webhid.mjs";
+import { simulatedDevice } from "./fake_webhid.mjs";
 import { fieldsOf, loadCore, loadSim, recordingUi, sampleFirmware } from "./helpers.mjs";
-import * as T from "../../build-web/test/webhid_transport.mjs";
+import { hidSessionOn } from "./hid_session.mjs";
 
 const core = await loadCore();
 const simModule = await loadSim();
@@ -18,19 +18,10 @@ async function simSession(ui = recordingUi()) {
   return { session, ui };
 }
 
-async function hidSession({ kind = 3, name, ui = recordingUi(), poll = true } = {}) {
+async function hidSession({ kind = 3, name, ui, poll } = {}) {
   const device = simulatedDevice(simModule, kind);
   if (name !== undefined) device.sim.setServoName(name);
-  const hid = new FakeHid([device]);
-  hid.granted.add(device);
-  const transport = new T.WebHidTransport(hid);
-  await transport.refresh();
-  core.servoHid = transport;
-  core.servoUi = ui;
-  const session = new core.WebSession(false);
-  await session.start();
-  if (poll) await session.pollTick();
-  return { session, ui, hid, device, transport };
+  return { device, ...(await hidSessionOn(core, device, { ui, poll })) };
 }
 
 const backends = [
@@ -129,15 +120,7 @@ test("unplugging the adapter: the line, and the adapter taken anew when it comes
 test("an adapter the system will not open: the permission line", async () => {
   const device = simulatedDevice(simModule, 3);
   device.refuseOpen = "NotAllowedError";
-  const hid = new FakeHid([device]);
-  hid.granted.add(device);
-  const transport = new T.WebHidTransport(hid);
-  await transport.refresh();
-  core.servoHid = transport;
-  const ui = recordingUi();
-  core.servoUi = ui;
-  const session = new core.WebSession(false);
-  await session.start();
+  const { session, ui } = await hidSessionOn(core, device, { poll: false });
   assert.ok(ui.lines.includes("Cannot open the adapter: permission denied (see the manual, Linux permissions)"),
     ui.lines.join("\n"));
   device.refuseOpen = null;
