@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
 import puppeteer from "puppeteer-core";
-import { root } from "../tests/helpers.mjs";
+import { pageFakeHid, root } from "../tests/helpers.mjs";
 import { serve } from "../tools/serve.mjs";
 
 const site = join(root, "build-web/site");
@@ -129,15 +129,7 @@ async function ready() {
 // clock for the rest, as a timer alone is rounded up. Wall time: from the
 // file picked (its input's change) to the "Success Update!" line, in the
 // page's own clock.
-const fakeSource = readFileSync(join(root, "web/tests/fake_webhid.mjs"), "utf8").replace(/^export /gm, "");
-const pacedHid = `(() => {
-${fakeSource}
-  const hid = new FakeHid([]);
-  const ready = (async () => {
-    const text = await (await fetch("/test/sim_device.js")).text();
-    (0, eval)(text);
-    const sim = await createSimDevice({ locateFile: (f) => "/test/" + f });
-    const device = simulatedDevice(sim, 3);
+const pacedHid = pageFakeHid(`
     const respond = device.respond;
     window.__records = 0;
     device.respond = (report) => {
@@ -155,12 +147,8 @@ ${fakeSource}
       return [];
     };
     hid.devices.push(device);
-    hid.granted.add(device);
-  })();
-  const getDevices = hid.getDevices.bind(hid);
-  hid.getDevices = async () => { await ready; return getDevices(); };
-  Object.defineProperty(Navigator.prototype, "hid", { get: () => hid, configurable: true });
-
+    hid.granted.add(device);`) + `
+(() => {
   const click = HTMLInputElement.prototype.click;
   HTMLInputElement.prototype.click = function () {
     if (this.type === "file") this.addEventListener("change", () => (window.__picked = performance.now()), { once: true });

@@ -8,7 +8,7 @@ import { mkdirSync, mkdtempSync, readFileSync, readdirSync, existsSync } from "n
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import puppeteer from "puppeteer-core";
-import { root } from "./helpers.mjs";
+import { pageFakeHid, root } from "./helpers.mjs";
 import { serve } from "../tools/serve.mjs";
 
 const shots = join(root, "build-web/screenshots");
@@ -27,26 +27,9 @@ test.after(async () => {
   server.close();
 });
 
-// The fake WebHID of the node tests, sent into the page before its scripts
-// run; its device is the simulator compiled to WebAssembly.
-const fakeSource = readFileSync(new URL("./fake_webhid.mjs", import.meta.url), "utf8").replace(/^export /gm, "");
-const injectFakeHid = `(() => {
-${fakeSource}
-  const hid = new FakeHid([]);
-  const ready = (async () => {
-    const text = await (await fetch("/test/sim_device.js")).text();
-    (0, eval)(text);
-    const sim = await createSimDevice({ locateFile: (f) => "/test/" + f });
-    const device = simulatedDevice(sim, 3);
-    hid.devices.push(device);
-    window.__fake = { hid, device };
-  })();
-  const getDevices = hid.getDevices.bind(hid);
-  const requestDevice = hid.requestDevice.bind(hid);
-  hid.getDevices = async () => { await ready; return getDevices(); };
-  hid.requestDevice = async (o) => { await ready; return requestDevice(o); };
-  Object.defineProperty(Navigator.prototype, "hid", { get: () => hid, configurable: true });
-})();`;
+// The fake WebHID of the node tests in the page; its device is the
+// simulator compiled to WebAssembly.
+const injectFakeHid = pageFakeHid("hid.devices.push(device); window.__fake = { hid, device };");
 const noHid = `Object.defineProperty(Navigator.prototype, "hid", { get: () => undefined, configurable: true });`;
 
 async function openPage({ inject } = {}) {
@@ -150,7 +133,7 @@ test("the same through WebHID: a fake navigator.hid backed by the simulator", as
 });
 
 test("a device granted before is taken at page load, without the chooser", async () => {
-  const inject = injectFakeHid.replace("hid.devices.push(device);", "hid.devices.push(device); hid.granted.add(device);");
+  const inject = pageFakeHid("hid.devices.push(device); hid.granted.add(device); window.__fake = { hid, device };");
   const { page, errors } = await openPage({ inject });
   await waitForLine(page, "Servo plug-in!");
   assert.equal(await page.evaluate(() => window.__fake.hid.requests), 0);

@@ -46,3 +46,27 @@ export function recordingUi({ confirm = true } = {}) {
 
 export const fieldsOf = (session, kind) =>
   Object.fromEntries(JSON.parse(session.fields(kind)).map((f) => [f.key, f]));
+
+// The fake WebHID in a page, as script text to run before the page's own
+// (puppeteer's evaluateOnNewDocument): navigator.hid is a FakeHid; its
+// device, the simulator compiled to WebAssembly (build-web/test/, served at
+// /test/), is made before the page's first getDevices or requestDevice
+// answers. `setup` is script text run then, with `hid` and `device` in
+// scope: it puts the device among hid.devices.
+const fakeSource = readFileSync(join(here, "fake_webhid.mjs"), "utf8").replace(/^export /gm, "");
+export const pageFakeHid = (setup) => `(() => {
+${fakeSource}
+  const hid = new FakeHid([]);
+  const ready = (async () => {
+    const text = await (await fetch("/test/sim_device.js")).text();
+    (0, eval)(text);
+    const sim = await createSimDevice({ locateFile: (f) => "/test/" + f });
+    const device = simulatedDevice(sim, 3);
+${setup}
+  })();
+  const getDevices = hid.getDevices.bind(hid);
+  const requestDevice = hid.requestDevice.bind(hid);
+  hid.getDevices = async () => { await ready; return getDevices(); };
+  hid.requestDevice = async (o) => { await ready; return requestDevice(o); };
+  Object.defineProperty(Navigator.prototype, "hid", { get: () => hid, configurable: true });
+})();`;
