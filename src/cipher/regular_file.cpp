@@ -113,16 +113,6 @@ std::string LastErrorText() { return SystemErrorText(GetLastError()); }
 
 #else
 
-FileKind KindOf(mode_t mode) {
-  if (S_ISREG(mode)) return FileKind::Regular;
-  if (S_ISDIR(mode)) return FileKind::Directory;
-  if (S_ISFIFO(mode)) return FileKind::Fifo;
-  if (S_ISCHR(mode)) return FileKind::CharDevice;
-  if (S_ISBLK(mode)) return FileKind::BlockDevice;
-  if (S_ISSOCK(mode)) return FileKind::Socket;
-  return FileKind::Other;
-}
-
 class Descriptor {
  public:
   explicit Descriptor(int fd = -1) : fd_(fd) {}
@@ -145,7 +135,7 @@ class Descriptor {
 int OpenForReading(const std::string& path, FileRead& result) {
   const auto refuse = [&result](mode_t mode) {
     result.status = FileRead::Status::NotRegular;
-    result.kind = KindOf(mode);
+    result.kind = FileKindOf(mode);
     return -1;
   };
   struct stat info {};
@@ -256,6 +246,18 @@ std::string NotRegularText(FileKind kind) {
   }
   return std::string("is ") + what + ", not a regular file";
 }
+
+#if !defined(_WIN32)
+FileKind FileKindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::Regular;
+  if (S_ISDIR(mode)) return FileKind::Directory;
+  if (S_ISFIFO(mode)) return FileKind::Fifo;
+  if (S_ISCHR(mode)) return FileKind::CharDevice;
+  if (S_ISBLK(mode)) return FileKind::BlockDevice;
+  if (S_ISSOCK(mode)) return FileKind::Socket;
+  return FileKind::Other;
+}
+#endif
 
 FileRead ReadBoundedFile(const std::string& path, std::uintmax_t limit) {
   return Run(path, true, limit);

@@ -13,10 +13,19 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <sys/types.h>
+#endif
+
 enum class FileKind { Regular, Directory, Fifo, CharDevice, BlockDevice, Socket, Other };
 
 // "is a directory, not a regular file" and the like; "" for a regular file.
 std::string NotRegularText(FileKind kind);
+
+#if !defined(_WIN32)
+// What a stat mode says the file is (a symbolic link is Other).
+FileKind FileKindOf(mode_t mode);
+#endif
 
 struct FileRead {
   enum class Status { Read, CannotOpen, NotRegular, TooLarge, ReadFailed };

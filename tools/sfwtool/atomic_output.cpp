@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "input_file.h"
+#include "cipher/regular_file.h"
 #include "report.h"
 
 namespace {
@@ -35,7 +35,7 @@ std::unique_ptr<AtomicOutput> AtomicOutput::Begin(const std::string& path, std::
     } else if (S_ISLNK(info.st_mode)) {
       mode = NewFileMode();
     } else {
-      error = "cannot write " + output + ": " + NotRegularReason(info.st_mode);
+      error = "cannot write " + output + ": " + NotRegularText(FileKindOf(info.st_mode));
       return nullptr;
     }
   } else if (errno == ENOENT) {

@@ -1,43 +1,9 @@
 #include "input_file.h"
 
-#include <sys/stat.h>
-
 #include <utility>
 
 #include "cipher/regular_file.h"
 #include "report.h"
-
-// What MinGW's headers may lack of the POSIX names; Windows has no block
-// devices or sockets among files.
-#ifndef S_ISREG
-#define S_ISREG(mode) (((mode) & _S_IFMT) == _S_IFREG)
-#endif
-#ifndef S_ISDIR
-#define S_ISDIR(mode) (((mode) & _S_IFMT) == _S_IFDIR)
-#endif
-#ifndef S_ISFIFO
-#define S_ISFIFO(mode) (((mode) & _S_IFMT) == _S_IFIFO)
-#endif
-#ifndef S_ISCHR
-#define S_ISCHR(mode) (((mode) & _S_IFMT) == _S_IFCHR)
-#endif
-#ifndef S_ISBLK
-#define S_ISBLK(mode) false
-#endif
-#ifndef S_ISSOCK
-#define S_ISSOCK(mode) false
-#endif
-
-std::string NotRegularReason(mode_t mode) {
-  if (S_ISREG(mode)) return "";
-  FileKind kind = FileKind::Other;
-  if (S_ISDIR(mode)) kind = FileKind::Directory;
-  if (S_ISFIFO(mode)) kind = FileKind::Fifo;
-  if (S_ISCHR(mode)) kind = FileKind::CharDevice;
-  if (S_ISBLK(mode)) kind = FileKind::BlockDevice;
-  if (S_ISSOCK(mode)) kind = FileKind::Socket;
-  return NotRegularText(kind);
-}
 
 namespace {
 

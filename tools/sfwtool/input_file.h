@@ -4,16 +4,10 @@
 // on Windows, without opening a device or pipe for reading (see
 // cipher/regular_file.h, which does the opening for both).
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-// "is a directory, not a regular file" and the like, for a file that is not
-// a regular file; "" for one that is.
-std::string NotRegularReason(mode_t mode);
 
 // Checks that path names a regular file that can be opened for reading, and
 // returns its size. A FIFO, pipe, directory or device is refused before it is
