@@ -152,23 +152,17 @@ void WebSession::RetryTick() {
   RunPosted();
 }
 
-std::string WebSession::Read() {
-  const std::string result = OutcomeText(servo_->commands.imgReadClick());
+std::string WebSession::Finished(const ProcedureOutcome& outcome) {
+  const std::string result = OutcomeText(outcome);
   RunPosted();
   return result;
 }
 
-std::string WebSession::Write() {
-  const std::string result = OutcomeText(servo_->commands.img5Click());
-  RunPosted();
-  return result;
-}
+std::string WebSession::Read() { return Finished(servo_->commands.imgReadClick()); }
 
-std::string WebSession::Default() {
-  const std::string result = OutcomeText(servo_->commands.vgcrnrbtnCornerButton9Click());
-  RunPosted();
-  return result;
-}
+std::string WebSession::Write() { return Finished(servo_->commands.img5Click()); }
+
+std::string WebSession::Default() { return Finished(servo_->commands.vgcrnrbtnCornerButton9Click()); }
 
 std::string WebSession::UpdateFirmware(const std::string& bytes, const std::string& name) {
   // The core loads firmware from a path, as the window's file dialog gives
@@ -216,28 +210,23 @@ std::string SetOne(Values& values, const SettingChange& change, Apply apply) {
 
 }  // namespace
 
-std::string WebSession::SetBool(int kind, const std::string& key, bool value) {
-  const SettingChange change{key, value, false};
+std::string WebSession::Set(int kind, const SettingChange& change) {
   std::string why = kind == 4 ? SetOne(editor4_, change, ApplySettings4)
                               : SetOne(editor3_, change, ApplySettings3);
   if (why.empty()) EditorChanged(kind);
   return why;
+}
+
+std::string WebSession::SetBool(int kind, const std::string& key, bool value) {
+  return Set(kind, {key, value, false});
 }
 
 std::string WebSession::SetNumber(int kind, const std::string& key, double value) {
-  const SettingChange change{key, value, false};
-  std::string why = kind == 4 ? SetOne(editor4_, change, ApplySettings4)
-                              : SetOne(editor3_, change, ApplySettings3);
-  if (why.empty()) EditorChanged(kind);
-  return why;
+  return Set(kind, {key, value, false});
 }
 
 std::string WebSession::SetWord(int kind, const std::string& key, const std::string& value) {
-  const SettingChange change{key, value, false};
-  std::string why = kind == 4 ? SetOne(editor4_, change, ApplySettings4)
-                              : SetOne(editor3_, change, ApplySettings3);
-  if (why.empty()) EditorChanged(kind);
-  return why;
+  return Set(kind, {key, value, false});
 }
 
 void WebSession::OpenSettings(const std::string& bytes) {

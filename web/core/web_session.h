@@ -24,6 +24,7 @@
 #include "link/link_ui.h"
 #include "params/editor_values.h"
 #include "params/servo_link.h"
+#include "params/value_input.h"
 #include "sim/sim_backend.h"
 #include "sim/sim_bus.h"
 
@@ -96,6 +97,10 @@ class WebSession : public ServoUi, public FirmwareUi {
 
   // Runs what the device controller deferred until the handler returned.
   void RunPosted();
+  // A command's outcome as its text, once what it deferred has run.
+  std::string Finished(const ProcedureOutcome& outcome);
+  // One value set on the editor of the kind, all or nothing.
+  std::string Set(int kind, const SettingChange& change);
   void EditorChanged(int kind);
 
   LinkState link_;
