@@ -60,7 +60,6 @@ let session: Session | null = null;
 let transport: WebHidTransport | null = null;
 let pollTimer: ReturnType<typeof setInterval> | null = null;
 let retryTimer: ReturnType<typeof setInterval> | null = null;
-let page = 3;
 let busy = false;
 
 const hid: HidLike | undefined = (navigator as unknown as { hid?: HidLike }).hid;
@@ -102,7 +101,7 @@ function setPollTimer(running: boolean): void {
 }
 
 function selectPage(kind: number): void {
-  page = kind === 4 ? 4 : 3;
+  const page = kind === 4 ? 4 : 3;
   $<HTMLElement>("page3").hidden = page !== 3;
   $<HTMLElement>("page4").hidden = page !== 4;
   $<HTMLElement>("page-title").textContent = page === 4 ? "Kind-4 servo" : "Kind-3 servo";
