@@ -12,11 +12,6 @@
 #include "firmware/firmware_image.h"
 #include "firmware/image_check.h"
 
-// The longest text a container within kMaxFirmwareFileSize holds; the
-// decryption refuses a header that claims more.
-inline constexpr std::int32_t kMaxFirmwareTextSize =
-    static_cast<std::int32_t>(kMaxFirmwareFileSize - 16);
-
 // nullopt when the file is not a regular file, is larger than
 // kMaxFirmwareFileSize (image_check.h), cannot be decrypted with the
 // firmware key (missing, not a container, cut short) or the temporary file

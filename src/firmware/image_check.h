@@ -20,6 +20,10 @@
 // header line, erase lines and the container's 16-byte header it stays below
 // 1 MiB. A usual image of 16 bytes a record is about a fifth of that.
 inline constexpr std::uintmax_t kMaxFirmwareFileSize = 1024 * 1024;
+// The longest text a container within kMaxFirmwareFileSize holds (less its
+// 16-byte header); the decryption refuses a header that claims more.
+inline constexpr std::int32_t kMaxFirmwareTextSize =
+    static_cast<std::int32_t>(kMaxFirmwareFileSize - 16);
 
 // Only the first 22 bytes of a record reach the servo: marker, count,
 // address, type and 17 data bytes.

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr std::size_t kBlock = 16;
-
 // Exactly `count` paths and no options; reports bad usage.
 bool TakePaths(const std::vector<std::string>& args, std::size_t count) {
   const bool option = std::any_of(args.begin(), args.end(),
@@ -37,8 +35,6 @@ std::string AsPath(const std::string& path) {
   return !path.empty() && path[0] == '-' ? "./" + path : path;
 }
 
-// The longest firmware text a container within the bound holds.
-constexpr std::int32_t kMaxText = static_cast<std::int32_t>(kMaxFirmwareFileSize - kBlock);
 
 // The cipher component's container, opened in memory with the firmware key:
 // the same checks, in the same order, as the update makes.
@@ -48,7 +44,7 @@ std::optional<std::string> Decrypt(const std::vector<std::uint8_t>& container,
   TXAes cipher;
   cipher.SetKeyLen(kFirmwareKeyLength);
   std::string text;
-  switch (cipher.AESDecMem(container.data(), container.size(), text, key.data(), kMaxText)) {
+  switch (cipher.AESDecMem(container.data(), container.size(), text, key.data(), kMaxFirmwareTextSize)) {
     case 1:
       return text;
     case -1:
@@ -58,7 +54,7 @@ std::optional<std::string> Decrypt(const std::vector<std::uint8_t>& container,
       reason = "size not a multiple of 16 or smaller than the stored length";
       break;
     case -4:
-      reason = "stored length over " + std::to_string(kMaxText) + " bytes";
+      reason = "stored length over " + std::to_string(kMaxFirmwareTextSize) + " bytes";
       break;
     default:
       reason = "container cut short";
