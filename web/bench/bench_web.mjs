@@ -176,7 +176,7 @@ async function updatePace() {
     await page.evaluate((n) => ((window.__records = 0), (window.__updates = n)), i + 1);
     const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#upf")]);
     await chooser.accept([join(site, "sample-sim-k3.sfw")]);
-    await page.waitForFunction((n) => window.__done.length > n, { timeout: 60000 }, i);
+    await page.waitForFunction((n) => window.__done.length > n, { timeout: 60000, polling: 50 }, i);
     const [wall, records] = await page.evaluate((n) => [window.__done[n], window.__records], i);
     runs.push({ wall, records, ratio: wall / (records * RECORD_MS) });
   }

@@ -24,6 +24,8 @@ EM_JS(int, js_hid_try_read, (int id, std::uint8_t* out), {
 });
 EM_ASYNC_JS(int, js_hid_read, (int id, std::uint8_t* out, int waitMs), {
   const report = await Module.servoHid.read(id, waitMs);
+  // The core waited for the device: the page had its turn to paint.
+  Module.lastPaint = Date.now();
   if (typeof report === "number") return report;
   HEAPU8.set(report, out);
   return 0;

@@ -4,6 +4,7 @@
 // knowledge of the protocol, the block or the conversions.
 
 import { CoreQueue } from "./core_queue";
+import { StatusLog } from "./status_log";
 import { HidLike, WebHidTransport } from "./webhid_transport";
 
 interface Control {
@@ -68,20 +69,34 @@ const hid: HidLike | undefined = (navigator as unknown as { hid?: HidLike }).hid
 
 const log = () => $<HTMLElement>("log");
 
-function appendLine(line: string): void {
-  const div = document.createElement("div");
-  div.textContent = line;
-  log().append(div);
-  log().scrollTop = log().scrollHeight;
-  // In the browser too the system decides who may open the adapter.
-  if (line.startsWith("Cannot open the adapter: permission denied")) $<HTMLElement>("linux-note").hidden = false;
+// Scrolled once per frame: reading the log's height at every line would
+// lay the page out again each time.
+let scrollQueued = false;
+function scrollLogToEnd(): void {
+  if (scrollQueued) return;
+  scrollQueued = true;
+  requestAnimationFrame(() => {
+    scrollQueued = false;
+    log().scrollTop = log().scrollHeight;
+  });
 }
 
-function replaceLastLine(line: string): void {
-  const last = log().lastElementChild;
-  if (last) last.textContent = line;
-  else appendLine(line);
-}
+const statusLog = new StatusLog({
+  append: (line) => {
+    const div = document.createElement("div");
+    div.textContent = line;
+    log().append(div);
+    scrollLogToEnd();
+    // In the browser too the system decides who may open the adapter.
+    if (line.startsWith("Cannot open the adapter: permission denied")) $<HTMLElement>("linux-note").hidden = false;
+  },
+  setLast: (line) => {
+    const last = log().lastElementChild;
+    if (last) last.textContent = line;
+    return last !== null;
+  },
+  clear: () => log().replaceChildren(),
+});
 
 function showConnection(connected: boolean): void {
   const badge = $<HTMLElement>("connection");
@@ -127,9 +142,9 @@ async function confirmModel(question: string): Promise<boolean> {
 }
 
 const servoUi = {
-  appendLine,
-  replaceLastLine,
-  clearLog: () => log().replaceChildren(),
+  appendLine: (line: string) => statusLog.appendLine(line),
+  replaceLastLine: (line: string) => statusLog.replaceLastLine(line),
+  clearLog: () => statusLog.clear(),
   showConnection,
   identity: (label: string, text: string) => {
     const el = document.getElementById(`id-${label}`);
@@ -341,7 +356,7 @@ async function startSession(simulated: boolean): Promise<void> {
     setPollTimer(false);
     if (session) session.delete();
     session = null;
-    log().replaceChildren();
+    statusLog.clear();
     showConnection(false);
     if (!simulated && hid) {
       const t = ensureTransport(hid);
@@ -383,7 +398,7 @@ async function connectAdapter(): Promise<void> {
   try {
     granted = await t.request();
   } catch (e) {
-    appendLine(`The browser did not open its device chooser: ${String(e)}`);
+    statusLog.appendLine(`The browser did not open its device chooser: ${String(e)}`);
   }
   if (!granted) {
     const known = (await hid.getDevices()).length > 0;
