@@ -20,6 +20,16 @@ namespace {
 
 val Ui() { return val::module_property("servoUi"); }
 
+// The log's two calls come between the update's records, where embind's
+// lookup of the module property and the method by name costs more than
+// the rest of the record's work; these go straight to the page.
+EM_JS(void, js_append_line, (const char* text, int size), {
+  Module.servoUi.appendLine(UTF8ToString(text, size));
+});
+EM_JS(void, js_replace_last_line, (const char* text, int size), {
+  Module.servoUi.replaceLastLine(UTF8ToString(text, size));
+});
+
 std::string OutcomeText(const ProcedureOutcome& outcome) {
   std::ostringstream text;
   text << outcome;
@@ -268,7 +278,9 @@ void WebSession::SimPlugServo(bool plugged) {
 
 void WebSession::EditorChanged(int kind) { Ui().call<void>("editorChanged", kind); }
 
-void WebSession::AppendLine(const std::string& line) { Ui().call<void>("appendLine", line); }
+void WebSession::AppendLine(const std::string& line) {
+  js_append_line(line.data(), static_cast<int>(line.size()));
+}
 void WebSession::ClearLog() { Ui().call<void>("clearLog"); }
 void WebSession::ShowConnection(bool connected) { Ui().call<void>("showConnection", connected); }
 
@@ -299,7 +311,7 @@ void WebSession::PatchBlock(LinkState::Kind kind, ParameterBlock& block) {
 }
 
 void WebSession::ReplaceLastLine(const std::string& line) {
-  Ui().call<void>("replaceLastLine", line);
+  js_replace_last_line(line.data(), static_cast<int>(line.size()));
 }
 
 void WebSession::LetWindowPaint() { JsLetPagePaint(); }
