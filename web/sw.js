@@ -5,7 +5,7 @@
 const FILES_VERSION = "dev";
 const CACHE = `servo-programmer-${FILES_VERSION}`;
 const FILES = [
-  "./", "index.html", "style.css", "main.js", "servo_core.js", "servo_core.wasm",
+  "./", "index.html", "servo_core.js", "servo_core.wasm",
   "manifest.webmanifest", "app-icon.svg", "app-icon-192.png", "app-icon-512.png",
   "conn.svg", "noconn.svg", "sample-sim-k3.sfw",
 ];

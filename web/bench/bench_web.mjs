@@ -15,7 +15,7 @@ import { serve } from "../tools/serve.mjs";
 
 const site = join(root, "build-web/site");
 const READY_RUNS = Number(process.env.READY_RUNS ?? 15);
-const UPDATE_RUNS = Number(process.env.UPDATE_RUNS ?? 5);
+const UPDATE_RUNS = Number(process.env.UPDATE_RUNS ?? 15);
 const RECORD_MS = 3;
 
 // The plain page: one button, its handler set by an inline script.
@@ -55,7 +55,7 @@ async function transfer() {
   // The worker's cache filled: every file is in it.
   await page.waitForFunction(async () => {
     const keys = await caches.keys();
-    return keys.length > 0 && (await (await caches.open(keys[0])).keys()).length >= 12;
+    return keys.length > 0 && (await (await caches.open(keys[0])).keys()).length >= 11;
   }, { polling: 100 });
   await context.close();
   let total = 0;
@@ -133,15 +133,19 @@ const pacedHid = pageFakeHid(`
     const respond = device.respond;
     window.__records = 0;
     device.respond = (report) => {
+      const arrived = performance.now();
       const answers = respond(report);
       if (report[1] !== ${130}) return answers;
       window.__records++;
-      const due = performance.now() + ${RECORD_MS};
+      const due = arrived + ${RECORD_MS};
       const channel = new MessageChannel();
       channel.port1.onmessage = () => {
-        if (performance.now() < due) return channel.port2.postMessage(0);
-        channel.port1.close();
+        // A message's turn takes tens of microseconds: the last of them
+        // are waited out here, so that the answer comes when it is due.
+        if (due - performance.now() > 0.25) return channel.port2.postMessage(0);
+        while (performance.now() < due);
         for (const a of answers) device.deliver(a);
+        channel.port1.close();
       };
       setTimeout(() => channel.port2.postMessage(0), ${RECORD_MS - 1});
       return [];
@@ -151,23 +155,33 @@ const pacedHid = pageFakeHid(`
 (() => {
   const click = HTMLInputElement.prototype.click;
   HTMLInputElement.prototype.click = function () {
-    if (this.type === "file") this.addEventListener("change", () => (window.__picked = performance.now()), { once: true });
+    if (this.type === "file") this.addEventListener("change", () => (window.__picked = performance.now()), { once: true, capture: true });
     return click.call(this);
   };
   window.__done = [];
   document.addEventListener("DOMContentLoaded", () => {
     const log = document.getElementById("log");
     new MutationObserver(() => {
-      if (log.lastElementChild?.textContent === "Success Update!" && window.__done.length < window.__updates)
+      if (log.lastElementChild?.textContent === "Success Update!" && window.__done.length < window.__updates) {
         window.__done.push(performance.now() - window.__picked);
+        window.__onDone?.();
+      }
     }).observe(log, { childList: true, subtree: true, characterData: true });
   });
 })();`;
 
 async function updatePace() {
+  // Served cross-origin isolated: the page's clock then counts in
+  // microseconds rather than tenths of a millisecond, and the device's
+  // 3 ms are 3 ms, not up to 3.1.
+  const isolated = await serve(site, {
+    extra: { "/test/": join(root, "build-web/test") },
+    headers: { "Cross-Origin-Opener-Policy": "same-origin", "Cross-Origin-Embedder-Policy": "require-corp" },
+  });
   const page = await browser.newPage();
   await page.evaluateOnNewDocument(pacedHid);
-  await page.goto(url, { waitUntil: "load" });
+  await page.goto(isolated.url, { waitUntil: "load" });
+  if (!(await page.evaluate(() => crossOriginIsolated))) throw new Error("the update's page is not isolated");
   await page.waitForFunction(() => [...document.querySelectorAll("#log > div")].some((d) => d.textContent === "Servo plug-in!"),
     { timeout: 20000 });
   const runs = [];
@@ -176,11 +190,17 @@ async function updatePace() {
     await page.evaluate((n) => ((window.__records = 0), (window.__updates = n)), i + 1);
     const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#upf")]);
     await chooser.accept([join(site, "sample-sim-k3.sfw")]);
-    await page.waitForFunction((n) => window.__done.length > n, { timeout: 60000, polling: 50 }, i);
+    // Told by the page itself: a poll from here would add work to the page's
+    // thread while it updates.
+    await page.evaluate((n) => new Promise((done) => {
+      const check = () => (window.__done.length > n ? done() : (window.__onDone = check));
+      check();
+    }), i);
     const [wall, records] = await page.evaluate((n) => [window.__done[n], window.__records], i);
     runs.push({ wall, records, ratio: wall / (records * RECORD_MS) });
   }
   await page.close();
+  isolated.server.close();
   for (const r of runs)
     console.log(`update: ${r.records} records, wall ${ms(r.wall)}, the device's pace ${ms(r.records * RECORD_MS)}`);
   return median(runs.map((r) => r.ratio));

@@ -86,6 +86,15 @@ EM_ASYNC_JS(int, js_confirm_model, (const char* question), {
 
 constexpr const char* kFirmwareFolder = "/firmware";
 
+// Bytes or a promise of them; nothing is written when they never came.
+EM_ASYNC_JS(void, js_write_firmware, (const char* path, emscripten::EM_VAL bytes), {
+  try {
+    const data = await Emval.toValue(bytes);
+    if (data) FS.writeFile(UTF8ToString(path), data);
+  } catch (e) {
+  }
+});
+
 EM_JS(void, js_make_folder, (const char* path), {
   try { FS.mkdir(UTF8ToString(path)); } catch (e) { /* there already */ }
 });
@@ -174,20 +183,19 @@ std::string WebSession::Write() { return Finished(servo_->commands.img5Click());
 
 std::string WebSession::Default() { return Finished(servo_->commands.vgcrnrbtnCornerButton9Click()); }
 
-std::string WebSession::UpdateFirmware(const std::string& bytes, const std::string& name) {
+std::string WebSession::UpdateFirmware(val bytes, const std::string& name) {
   // The core loads firmware from a path, as the window's file dialog gives
-  // it; the picked file's bytes go into the module's memory file system.
+  // it; the picked file's bytes go into the module's memory file system
+  // when the update asks for the file.
   std::string base = name.substr(name.find_last_of('/') + 1);
   if (base.empty() || base == "." || base == "..") base = "firmware.sfw";
   js_make_folder(kFirmwareFolder);
   firmwarePath_ = std::string(kFirmwareFolder) + "/" + base;
-  {
-    std::ofstream out(firmwarePath_, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
+  firmwareBytes_ = std::move(bytes);
   const std::string result = OutcomeText(update_->imgUPFClick());
   std::remove(firmwarePath_.c_str());
   firmwarePath_.clear();
+  firmwareBytes_ = val::undefined();
   RunPosted();
   return result;
 }
@@ -318,8 +326,11 @@ void WebSession::LetWindowPaint() { JsLetPagePaint(); }
 
 bool WebSession::ChooseFirmwareFile(std::string& path) {
   // The page asks for the file before the update starts (a file chooser
-  // needs the click's user gesture); no file is a cancelled dialog.
+  // needs the click's user gesture); no file is a cancelled dialog. The
+  // browser reads the file meanwhile, while the boot loader is asked. Bytes
+  // that never came leave no file, which the loader reports as unreadable.
   if (firmwarePath_.empty()) return false;
+  js_write_firmware(firmwarePath_.c_str(), firmwareBytes_.as_handle());
   path = firmwarePath_;
   return true;
 }

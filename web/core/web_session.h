@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <emscripten/val.h>
+
 #include "cipher/txaes.h"
 #include "firmware/firmware_ui.h"
 #include "firmware/firmware_update.h"
@@ -46,8 +48,10 @@ class WebSession : public ServoUi, public FirmwareUi {
   std::string Read();
   std::string Write();
   std::string Default();
-  // The firmware update from the bytes of the file the user picked.
-  std::string UpdateFirmware(const std::string& bytes, const std::string& name);
+  // The firmware update from the file the user picked: its bytes, or a
+  // promise of them (null when the file could not be read), awaited only
+  // when the update asks for the file, after the boot loader's query.
+  std::string UpdateFirmware(emscripten::val bytes, const std::string& name);
 
   // The editor's fields of a kind as JSON: key, name, text, value, unit,
   // inUse, and the control's range or choices.
@@ -116,4 +120,5 @@ class WebSession : public ServoUi, public FirmwareUi {
   TXAes xs1_;
   std::unique_ptr<FirmwareUpdate> update_;
   std::string firmwarePath_;
+  emscripten::val firmwareBytes_ = emscripten::val::undefined();
 };

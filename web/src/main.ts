@@ -34,7 +34,7 @@ interface Session {
   read(): string | Promise<string>;
   write(): string | Promise<string>;
   defaults(): string | Promise<string>;
-  updateFirmware(bytes: Uint8Array, name: string): string | Promise<string>;
+  updateFirmware(bytes: Uint8Array | Promise<Uint8Array | null>, name: string): string | Promise<string>;
   fields(kind: number): string;
   setBool(kind: number, key: string, value: boolean): string;
   setNumber(kind: number, key: string, value: number): string;
@@ -315,7 +315,9 @@ async function saveSettings(): Promise<void> {
 async function updateFirmware(): Promise<void> {
   const file = await pickFile(".sfw");
   if (!file) return;
-  const bytes = new Uint8Array(await file.arrayBuffer());
+  // Read while the update asks the boot loader; a file that cannot be read
+  // (removed meanwhile) gives the update's own line for it.
+  const bytes = file.arrayBuffer().then((b) => new Uint8Array(b), () => null);
   await command(() => session!.updateFirmware(bytes, file.name));
 }
 

@@ -25,7 +25,7 @@ const browserClock: LogClock = {
   cancel: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
 };
 
-export const REPLACE_INTERVAL_MS = 100;
+export const REPLACE_INTERVAL_MS = 250;
 
 export class StatusLog {
   private pending: string | null = null;

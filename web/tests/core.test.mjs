@@ -72,6 +72,9 @@ const firmwareCases = [
   { name: "not a container", bytes: () => new Uint8Array(100).fill(7), line: "Error Update-03 Can't read firmware file." },
   { name: "an empty file", bytes: () => new Uint8Array(0), line: "Error Update-03 Can't read firmware file." },
   { name: "cut short", bytes: () => sampleFirmware().subarray(0, 200), line: "Error Update-03 Can't read firmware file." },
+  // The page hands the bytes over as a promise; null when the browser could not read the file.
+  { name: "a file the browser could not read", bytes: () => Promise.resolve(null), line: "Error Update-03 Can't read firmware file." },
+  { name: "a read that failed", bytes: () => Promise.reject(new Error("NotReadableError")), line: "Error Update-03 Can't read firmware file." },
 ];
 for (const c of firmwareCases)
   test(`firmware update with ${c.name} ends with its line and the poll going on`, async () => {
@@ -82,6 +85,14 @@ for (const c of firmwareCases)
     assert.equal(await session.read(), "done");
     session.delete();
   });
+
+test("firmware bytes that come after the boot loader's query are waited for", async () => {
+  const { session, ui } = await simSession();
+  const late = new Promise((resolve) => setTimeout(() => resolve(sampleFirmware()), 30));
+  assert.equal(await session.updateFirmware(late, "sample-sim-k3.sfw"), "done");
+  assert.equal(ui.lines.at(-1), "Success Update!");
+  session.delete();
+});
 
 test("firmware for another model is refused without a question", async () => {
   const { session, ui } = await hidSession({ name: "OTHER" });

@@ -20,8 +20,9 @@ const TYPES = {
 };
 
 // Serves root (and extra folders under their prefixes) on a free port when
-// port is 0. Resolves with the server and its address.
-export async function serve(root, { port = 0, extra = {} } = {}) {
+// port is 0, with any further response headers. Resolves with the server
+// and its address.
+export async function serve(root, { port = 0, extra = {}, headers = {} } = {}) {
   const base = resolve(root);
   const server = createServer(async (req, res) => {
     try {
@@ -40,6 +41,7 @@ export async function serve(root, { port = 0, extra = {} } = {}) {
       res.writeHead(200, {
         "Content-Type": TYPES[extname(file)] ?? "application/octet-stream",
         "Cache-Control": "no-cache",
+        ...headers,
       });
       res.end(body);
     } catch {
