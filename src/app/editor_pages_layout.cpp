@@ -13,6 +13,11 @@
 #include "app/picture_label.h"
 #include "app/ui_style.h"
 #include "params/editor/level_spin_box.h"
+#include "params/editor_values.h"
+
+// The controls' ranges are the editor model's, which the page in the
+// browser and servoctl hold values to as well.
+using namespace control_range;
 
 namespace {
 
@@ -83,17 +88,17 @@ void TForm1::BuildKind3Page() {
   lbl1->setVisible(false);
 
   lbl2 = MakeLabel(page, "lbl2", {48, 40, 158, 17}, QString(), plain);
-  rztrAngle = MakeTrackBar(page, "rztrAngle", {208, 40, 132, 25}, 1, 255, 22);
+  rztrAngle = MakeTrackBar(page, "rztrAngle", {208, 40, 132, 25}, AngleMin, AngleMax, 22);
   lbl6 = MakeLabel(page, "lbl6", {48, 67, 158, 17}, QString(), plain);
-  rztrNeutral = MakeTrackBar(page, "rztrNeutral", {208, 65, 132, 25}, -127, 127, 0);
+  rztrNeutral = MakeTrackBar(page, "rztrNeutral", {208, 65, 132, 25}, NeutralMin, NeutralMax, 0);
   lbl4 = MakeLabel(page, "lbl4", {48, 94, 158, 17}, QString(), plain);
-  rztrDamping = MakeTrackBar(page, "rztrDamping", {208, 90, 132, 25}, 50, 600, 50);
+  rztrDamping = MakeTrackBar(page, "rztrDamping", {208, 90, 132, 25}, DampingMin, DampingMax, 50);
   lbl3 = MakeLabel(page, "lbl3", {48, 125, 158, 17}, QString(), plain);
-  rztrPWM = MakeTrackBar(page, "rztrPWM", {208, 121, 132, 25}, 100, 255, 100);
+  rztrPWM = MakeTrackBar(page, "rztrPWM", {208, 121, 132, 25}, PwmMin, PwmMax, 100);
   lbl5 = MakeLabel(page, "lbl5", {48, 157, 158, 17}, QString(), plain);
-  rztrSensi = MakeTrackBar(page, "rztrSensi", {208, 155, 132, 25}, 0, 3, 1);
+  rztrSensi = MakeTrackBar(page, "rztrSensi", {208, 155, 132, 25}, SensitivityMin, SensitivityMax, 1);
 
-  rztrPPM = MakeTrackBar(page, "rztrPPM", {352, 4, 100, 25}, 0, 2, 0);
+  rztrPPM = MakeTrackBar(page, "rztrPPM", {352, 4, 100, 25}, PpmRangeMin, PpmRangeMax, 0);
   rztrPPM->setTickPosition(QSlider::TicksBelow);
   rztrPPM->setFocusPolicy(Qt::NoFocus);
   rztrPPM->setVisible(false);
@@ -120,14 +125,14 @@ void TForm1::BuildKind3Page() {
   const QString seconds = QStringLiteral("S");
   const QString percent = QStringLiteral("%");
   lbl8 = MakeLabel(page, "lbl8", {48, 232, 70, 17}, QStringLiteral("Level 1: "), plain);
-  edtL1Time = MakeLevelEdit(page, "edtL1Time", {120, 228, 81, 21}, seconds, 0, 10.5, 0.2, 1.5);
-  edtL1PWM = MakeLevelEdit(page, "edtL1PWM", {216, 228, 81, 21}, percent, 29, 100, 0.1, 60);
+  edtL1Time = MakeLevelEdit(page, "edtL1Time", {120, 228, 81, 21}, seconds, LevelSecondsMin, LevelSecondsMax, LevelSecondsStep, 1.5);
+  edtL1PWM = MakeLevelEdit(page, "edtL1PWM", {216, 228, 81, 21}, percent, LevelPwmMin, LevelPwmMax, LevelPwmStep, 60);
   lbl9 = MakeLabel(page, "lbl9", {48, 256, 70, 17}, QStringLiteral("Level 2: "), plain);
-  edtL2Time = MakeLevelEdit(page, "edtL2Time", {120, 252, 81, 21}, seconds, 0, 10.5, 0.2, 5);
-  edtL2PWM = MakeLevelEdit(page, "edtL2PWM", {216, 252, 81, 21}, percent, 29, 100, 0.1, 40);
+  edtL2Time = MakeLevelEdit(page, "edtL2Time", {120, 252, 81, 21}, seconds, LevelSecondsMin, LevelSecondsMax, LevelSecondsStep, 5);
+  edtL2PWM = MakeLevelEdit(page, "edtL2PWM", {216, 252, 81, 21}, percent, LevelPwmMin, LevelPwmMax, LevelPwmStep, 40);
   lbl10 = MakeLabel(page, "lbl10", {48, 280, 70, 17}, QStringLiteral("Level 3: "), plain);
-  edtL3Time = MakeLevelEdit(page, "edtL3Time", {120, 276, 81, 21}, seconds, 0, 10.5, 0.2, 10.5);
-  edtL3PWM = MakeLevelEdit(page, "edtL3PWM", {216, 276, 81, 21}, percent, 29, 100, 0.1, 29);
+  edtL3Time = MakeLevelEdit(page, "edtL3Time", {120, 276, 81, 21}, seconds, LevelSecondsMin, LevelSecondsMax, LevelSecondsStep, 10.5);
+  edtL3PWM = MakeLevelEdit(page, "edtL3PWM", {216, 276, 81, 21}, percent, LevelPwmMin, LevelPwmMax, LevelPwmStep, 29);
 
   cxgrpbx2 = new QGroupBox(QStringLiteral("  Servo Information  "), page);
   cxgrpbx2->setObjectName(QStringLiteral("cxgrpbx2"));
@@ -158,9 +163,9 @@ void TForm1::BuildKind4Page() {
   const QFont bold = UiFont(13, true);
   const QFont identity = UiFont(12, false);
   lbl13 = MakeLabel(page, "lbl13", {64, 53, 158, 16}, QStringLiteral("PWM Power:"), bold);
-  rztr3 = MakeTrackBar(page, "rztr3", {224, 49, 153, 32}, 2, 255, 100);
+  rztr3 = MakeTrackBar(page, "rztr3", {224, 49, 153, 32}, Kind4PwmMin, Kind4PwmMax, 100);
   lbl12 = MakeLabel(page, "lbl12", {64, 88, 158, 16}, QStringLiteral("ProPTL:"), bold);
-  rztr2 = MakeTrackBar(page, "rztr2", {224, 80, 153, 25}, 0, 255, 60);
+  rztr2 = MakeTrackBar(page, "rztr2", {224, 80, 153, 25}, ProPtlMin, ProPtlMax, 60);
   ck1 = MakeCheckBox(page, "ck1", {64, 136, 115, 17}, "Inversion");
   ck1->setFont(bold);
 

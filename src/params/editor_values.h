@@ -36,6 +36,10 @@ inline constexpr int SensitivityMin = 0, SensitivityMax = 3;
 inline constexpr int PpmRangeMin = 0, PpmRangeMax = 2;
 inline constexpr int Kind4PwmMin = 2, Kind4PwmMax = 255;
 inline constexpr int ProPtlMin = 0, ProPtlMax = 255;
+// The overload level edits hold the user to these (a block's own value
+// outside them is kept as it came); the steps are their arrows'.
+inline constexpr double LevelSecondsMin = 0.0, LevelSecondsMax = 10.5, LevelSecondsStep = 0.2;
+inline constexpr double LevelPwmMin = 29.0, LevelPwmMax = 100.0, LevelPwmStep = 0.1;
 }  // namespace control_range
 
 struct Kind3Values {

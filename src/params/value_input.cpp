@@ -263,8 +263,8 @@ std::string ApplySettings3(const std::vector<SettingChange>& changes, Kind3Value
       // level<N>_time or level<N>_pwm: the level edits' own ranges.
       OverloadLevel& level = values.levels[static_cast<std::size_t>(key[5] - '1')];
       const bool time = key.ends_with("_time");
-      const double low = time ? 0.0 : 29.0;
-      const double high = time ? 10.5 : 100.0;
+      const double low = time ? control_range::LevelSecondsMin : control_range::LevelPwmMin;
+      const double high = time ? control_range::LevelSecondsMax : control_range::LevelPwmMax;
       const char* unit = time ? " s" : " %";
       if (r.number < low || r.number > high)
         why = key + ": " + Number(r.number) + unit + " is out of range " + Number(low) + " to " +

@@ -46,8 +46,8 @@ FieldControl ControlFor3(const std::string& key, const Kind3Values& values) {
   if (std::vector<std::string> words = SettingChoices3(key, values.signalMode); !words.empty())
     return Choice(std::move(words));
   // The level edits' own ranges.
-  if (key.ends_with("_time")) return Number(0.0, 10.5, 0.1);
-  if (key.ends_with("_pwm")) return Number(29.0, 100.0, 0.1);
+  if (key.ends_with("_time")) return Number(LevelSecondsMin, LevelSecondsMax, LevelSecondsStep);
+  if (key.ends_with("_pwm")) return Number(LevelPwmMin, LevelPwmMax, LevelPwmStep);
   return {};
 }
 
