@@ -42,6 +42,10 @@ interface Session {
   openSettings(bytes: Uint8Array): unknown;
   saveSettings(): Uint8Array;
   servoKind(): number;
+  // The simulated adapter's controls ("Try without an adapter").
+  simPlugAdapter(plugged: boolean): unknown;
+  simPlugServo(plugged: boolean): unknown;
+  simSetServoKind(kind: number): unknown;
   delete(): void;
 }
 
@@ -262,7 +266,7 @@ function updateButtons(): void {
   for (const id of ["read", "write", "open", "save", "upf"]) $<HTMLButtonElement>(id).disabled = !ready;
   const def = $<HTMLButtonElement>("default");
   def.disabled = !ready || def.dataset.allowed === "false";
-  for (const id of ["connect", "demo"]) {
+  for (const id of ["connect", "demo", "sim-adapter", "sim-servo", "sim-kind"]) {
     const b = document.getElementById(id) as HTMLButtonElement | null;
     if (b) b.disabled = busy;
   }
@@ -368,6 +372,10 @@ async function startSession(simulated: boolean): Promise<void> {
     session = new m.WebSession(simulated);
     document.body.dataset.mode = simulated ? "demo" : "adapter";
     $<HTMLElement>("demo-note").hidden = !simulated;
+    $<HTMLElement>("sim-controls").hidden = !simulated;
+    $<HTMLInputElement>("sim-adapter").checked = true;
+    $<HTMLInputElement>("sim-servo").checked = true;
+    $<HTMLSelectElement>("sim-kind").value = "3";
     await session.start();
   });
   if (retryTimer) clearInterval(retryTimer);
@@ -424,6 +432,16 @@ function init(): void {
   $<HTMLButtonElement>("open").onclick = () => void openSettings();
   $<HTMLButtonElement>("save").onclick = () => void saveSettings();
   $<HTMLButtonElement>("upf").onclick = () => void updateFirmware();
+  // As a person at the bench: the adapter in and out, and a servo of the
+  // chosen kind plugged in where the last one was pulled.
+  const simAdapter = $<HTMLInputElement>("sim-adapter");
+  const simServo = $<HTMLInputElement>("sim-servo");
+  simAdapter.onchange = () => void queue.run(() => session?.simPlugAdapter(simAdapter.checked));
+  simServo.onchange = () =>
+    void queue.run(() =>
+      simServo.checked
+        ? session?.simSetServoKind(Number($<HTMLSelectElement>("sim-kind").value))
+        : session?.simPlugServo(false));
   document.addEventListener("keydown", (e) => {
     if (!(e.ctrlKey || e.metaKey)) return;
     if (e.key === "o") {

@@ -109,10 +109,35 @@ test("the demo: Read, edit, Write, Default, save and open a .svo, firmware updat
   await page.close();
 });
 
+test("the demo's simulated adapter: pulled and plugged, and a kind-4 servo in place of the kind-3", async () => {
+  const { page, errors } = await openPage();
+  await page.click("#demo");
+  await waitForLine(page, "Servo plug-in!");
+  assert.equal(await page.$eval("#sim-controls", (e) => e.hidden), false);
+
+  await clickAndWaitLine(page, "#sim-servo", "Servo remove!");
+  await page.select("#sim-kind", "4");
+  await clickAndWaitLine(page, "#sim-servo", "Servo plug-in!");
+  await page.waitForFunction(() => document.querySelector("#page-title").textContent === "Kind-4 servo");
+  assert.equal(await page.$eval("#page4", (e) => e.hidden), false);
+  await page.screenshot({ path: join(shots, "demo-kind4.png"), fullPage: true });
+
+  await clickAndWaitLine(page, "#sim-adapter", "Adapter remove!");
+  assert.equal(await page.$eval("#connection", (e) => e.dataset.connected), "false");
+  // Plugged in again: the log starts over, as on the window.
+  await page.click("#sim-adapter");
+  await page.waitForFunction(() => document.querySelector("#connection").dataset.connected === "true");
+  await waitForLine(page, "Servo plug-in!");
+  assert.equal((await logLines(page)).includes("Adapter remove!"), false);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test("the same through WebHID: a fake navigator.hid backed by the simulator", async () => {
   const { page, errors } = await openPage({ inject: injectFakeHid });
   await page.click("#connect");
   await waitForLine(page, "Adapter plug-in!");
+  assert.equal(await page.$eval("#sim-controls", (e) => e.hidden), true);
   await walkThrough(page, "webhid");
   // Every report went out as 63 data bytes behind the report ID.
   const sent = await page.evaluate(() => window.__fake.device.sent.map((s) => [s.reportId, s.length]));
