@@ -6,8 +6,8 @@ const FILES_VERSION = "dev";
 const CACHE = `servo-programmer-${FILES_VERSION}`;
 const FILES = [
   "./", "index.html", "servo_core.js", "servo_core.wasm",
-  "manifest.webmanifest", "app-icon.svg", "app-icon-192.png", "app-icon-512.png",
-  "conn.svg", "noconn.svg", "sample-sim-k3.sfw",
+  "manifest.webmanifest", "app-icon.svg", "app-icon-96.png", "app-icon-192.png", "app-icon-512.png",
+  "conn.png", "noconn.png", "sample-sim-k3.sfw",
 ];
 
 self.addEventListener("install", (event) => {

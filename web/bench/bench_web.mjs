@@ -55,7 +55,7 @@ async function transfer() {
   // The worker's cache filled: every file is in it.
   await page.waitForFunction(async () => {
     const keys = await caches.keys();
-    return keys.length > 0 && (await (await caches.open(keys[0])).keys()).length >= 11;
+    return keys.length > 0 && (await (await caches.open(keys[0])).keys()).length >= 12;
   }, { polling: 100 });
   await context.close();
   let total = 0;

@@ -105,7 +105,7 @@ const statusLog = new StatusLog({
 function showConnection(connected: boolean): void {
   const badge = $<HTMLElement>("connection");
   badge.dataset.connected = String(connected);
-  badge.querySelector("img")!.setAttribute("src", connected ? "conn.svg" : "noconn.svg");
+  badge.querySelector("img")!.setAttribute("src", connected ? "conn.png" : "noconn.png");
   badge.querySelector("span")!.textContent = connected ? "Adapter connected" : "No adapter";
 }
 
