@@ -111,9 +111,11 @@ test("the demo: Read, edit, Write, Default, save and open a .svo, firmware updat
 
 test("the demo's simulated adapter: pulled and plugged, and a kind-4 servo in place of the kind-3", async () => {
   const { page, errors } = await openPage();
+  // Shown only once the demo runs.
+  assert.equal(await page.$eval("#sim-controls", (e) => getComputedStyle(e).display), "none");
   await page.click("#demo");
   await waitForLine(page, "Servo plug-in!");
-  assert.equal(await page.$eval("#sim-controls", (e) => e.hidden), false);
+  assert.notEqual(await page.$eval("#sim-controls", (e) => getComputedStyle(e).display), "none");
 
   await clickAndWaitLine(page, "#sim-servo", "Servo remove!");
   await page.select("#sim-kind", "4");
@@ -137,7 +139,7 @@ test("the same through WebHID: a fake navigator.hid backed by the simulator", as
   const { page, errors } = await openPage({ inject: injectFakeHid });
   await page.click("#connect");
   await waitForLine(page, "Adapter plug-in!");
-  assert.equal(await page.$eval("#sim-controls", (e) => e.hidden), true);
+  assert.equal(await page.$eval("#sim-controls", (e) => getComputedStyle(e).display), "none");
   await walkThrough(page, "webhid");
   // Every report went out as 63 data bytes behind the report ID.
   const sent = await page.evaluate(() => window.__fake.device.sent.map((s) => [s.reportId, s.length]));
