@@ -20,7 +20,11 @@ void AdapterAttach::jv1Arrival(const HidDeviceInfo& device) {
     checkout = jv1_.CheckOutByID(kAdapterVendorId, kAdapterProductId, link_.AdapterPath);
     link_.AdapterDevice = std::move(checkout.device);
   }
+  link_.AdapterOpenFailure = checkout.failure;
+  link_.AdapterOpenReason = checkout.reason;
   if (link_.AdapterDevice) {
+    link_.AdapterOpenFailure = OpenFailure::None;
+    link_.AdapterOpenReason.clear();
     AdapterAttached();
     link_.ServoWasPresent = false;
     link_.ServoPresent = false;
@@ -30,12 +34,19 @@ void AdapterAttach::jv1Arrival(const HidDeviceInfo& device) {
   ui_.SetPollTimer(false);
   // Without a word the user would only see nothing happen; on Linux this is
   // nearly always a missing udev rule.
-  if (checkout.failure == OpenFailure::PermissionDenied)
-    ui_.AppendLine(kPermissionDeniedLine);
-  else if (checkout.failure == OpenFailure::InUse)
-    ui_.AppendLine(kInUseLine);
-  else if (checkout.failure == OpenFailure::Other)
-    ui_.AppendLine("Cannot open the adapter: " + checkout.reason);
+  if (const std::string line = OpenFailureLine(checkout.failure, checkout.reason); !line.empty())
+    ui_.AppendLine(line);
+}
+
+std::string AdapterAttach::OpenFailureLine(OpenFailure failure, const std::string& reason) {
+  switch (failure) {
+    case OpenFailure::PermissionDenied: return kPermissionDeniedLine;
+    case OpenFailure::InUse: return kInUseLine;
+    case OpenFailure::Other: return "Cannot open the adapter: " + reason;
+    case OpenFailure::None:
+    case OpenFailure::Gone: break;
+  }
+  return {};
 }
 
 void AdapterAttach::AdapterAttached() {

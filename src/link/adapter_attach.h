@@ -4,6 +4,8 @@
 // checks once that it is in mode 1 (switching it from mode 0), tells the
 // user, drives the connection indicator and starts and stops the poll.
 
+#include <string>
+
 #include "link/device_controller.h"
 #include "link/link_state.h"
 #include "link/link_ui.h"
@@ -26,6 +28,9 @@ class AdapterAttach {
       "Cannot open the adapter: permission denied (see the manual, Linux permissions)";
   // The memo line for an adapter that another program holds.
   static constexpr const char* kInUseLine = "The adapter is in use by another program.";
+  // The memo line for an adapter that could not be opened; empty for one
+  // that went (nothing is said of it).
+  static std::string OpenFailureLine(OpenFailure failure, const std::string& reason);
 
  private:
   LinkState& link_;

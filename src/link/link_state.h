@@ -17,6 +17,11 @@ struct LinkState {
   std::unique_ptr<HidDevice> AdapterDevice;
   std::string AdapterPath;
 
+  // Why the last adapter that arrived could not be opened, in the system's
+  // words (None once one opens): a program without a log asks here.
+  OpenFailure AdapterOpenFailure = OpenFailure::None;
+  std::string AdapterOpenReason;
+
   bool AdapterReady = false;
   bool AdapterAnnounced = false;
   bool PollBusy = false;

@@ -149,6 +149,10 @@ TEST_P(RefusedOpenTest, IsTriedAgainSilentlyWhileItStaysAndTakenWhenItOpens) {
   h.PlugAdapter();
   EXPECT_EQ(h.ui.memo, Lines{GetParam().line});
   EXPECT_FALSE(h.link.AdapterDevice);
+  // A program without a log (servoctl) reads why from the link, not the line.
+  EXPECT_EQ(h.link.AdapterOpenFailure, GetParam().failure);
+  EXPECT_EQ(AdapterAttach::OpenFailureLine(h.link.AdapterOpenFailure, h.link.AdapterOpenReason),
+            GetParam().line);
 
   // Still refused: the next looks say nothing more.
   h.jv1.Rescan();
@@ -160,6 +164,7 @@ TEST_P(RefusedOpenTest, IsTriedAgainSilentlyWhileItStaysAndTakenWhenItOpens) {
   h.jv1.Rescan();
   EXPECT_EQ(h.ui.memo, kAnnounced);
   EXPECT_TRUE(h.link.AdapterReady);
+  EXPECT_EQ(h.link.AdapterOpenFailure, OpenFailure::None);
   EXPECT_TRUE(h.jv1.FailedOpens().empty());
 }
 

@@ -207,7 +207,7 @@ void Work(GangJob& job, int row) {
   Session session(options, job.backend, job.rig);
   job.board.Step(row, "attaching");
   if (std::string why = session.AttachAdapter(); !why.empty()) {
-    if (why == AdapterAttach::kInUseLine)
+    if (session.link.AdapterOpenFailure == OpenFailure::InUse)
       return job.board.Finish(row, GangRow::Result::Skipped, "in use by another program");
     return job.board.Finish(row, GangRow::Result::Failed, why);
   }

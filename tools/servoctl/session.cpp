@@ -65,9 +65,9 @@ std::string Session::AttachAdapter() {
   servo->jv1.Start();
   if (link.AdapterReady) return {};
   if (servo->jv1.Present().empty()) return "no adapter found (USB 0471:13aa)";
-  for (const std::string& line : ui.lines)
-    if (line == AdapterAttach::kInUseLine || line.rfind("Cannot open the adapter", 0) == 0)
-      return line;
+  if (std::string line = AdapterAttach::OpenFailureLine(link.AdapterOpenFailure, link.AdapterOpenReason);
+      !line.empty())
+    return line;
   if (!link.AdapterDevice) return "the adapter could not be opened";
   return "the adapter did not pass its check (no answer, or not in mode 1)";
 }
