@@ -4,7 +4,6 @@
 #include <emscripten/val.h>
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "field_ranges.h"
