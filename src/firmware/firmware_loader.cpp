@@ -1,6 +1,5 @@
 #include "firmware/firmware_loader.h"
 
-#include <cstdio>
 #include <mutex>
 #include <utility>
 
@@ -9,39 +8,11 @@
 #include "firmware/image_check.h"
 #include "firmware/private_temp_file.h"
 
-#if defined(_WIN32)
-#include "cipher/shared_file.h"
-#endif
-
 namespace {
 
 FirmwareLoaderHook& LoaderHook() {
   static FirmwareLoaderHook hook;
   return hook;
-}
-
-// The decrypted text, at most limit bytes: a file that grew after it was
-// written is not read on without end. On Windows the temporary file is
-// open with delete sharing, which this open must grant too.
-std::optional<std::string> ReadText(const std::string& path, std::uintmax_t limit) {
-#if defined(_WIN32)
-  std::FILE* in = OpenSharedFile(path.c_str(), "rb");
-#else
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-#endif
-  if (in == nullptr) return std::nullopt;
-  std::string text;
-  char chunk[4096];
-  std::size_t got = 0;
-  bool tooLong = false;
-  while (!tooLong && (got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
-    text.append(chunk, got);
-    tooLong = text.size() > limit;
-  }
-  const bool failed = std::ferror(in) != 0;
-  std::fclose(in);
-  if (tooLong || failed) return std::nullopt;
-  return text;
 }
 
 }  // namespace
@@ -80,7 +51,10 @@ std::optional<FirmwareImage> LoadFirmwareImage(TXAes& xs1, const std::string& pa
   key.fill(0);
   if (decrypted != 1) return std::nullopt;
   if (LoaderHook()) LoaderHook()(temp->Path());
-  const auto text = ReadText(temp->Path(), kMaxFirmwareFileSize);
-  if (!text) return std::nullopt;
-  return SplitLines(*text);
+  // The decrypted text, bounded: a file that grew after it was written is
+  // not read on without end (on Windows this open grants delete sharing, as
+  // the temporary file's own handle needs).
+  const FileRead text = ReadBoundedFile(temp->Path(), kMaxFirmwareFileSize);
+  if (text.status != FileRead::Status::Read) return std::nullopt;
+  return SplitLines(std::string(text.bytes.begin(), text.bytes.end()));
 }
