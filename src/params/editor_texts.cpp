@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -58,3 +61,53 @@ int AngleNarrowBandOff(int a) {
 int AngleSsrOn(int a) { return TruncateToInt(Multiply(ToExtended(std::int64_t{a}), kOneOver247)); }
 
 int AngleSsrOff(int a) { return TruncateToInt(Multiply(ToExtended(std::int64_t{a}), kTimes247)); }
+
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+  const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  while (!text.empty() && space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
+  if (end.size() > text.size()) return false;
+  return std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
+                    [](char a, char b) {
+                      return std::tolower(static_cast<unsigned char>(a)) ==
+                             std::tolower(static_cast<unsigned char>(b));
+                    });
+}
+
+}  // namespace
+
+std::optional<double> ParseLevelText(std::string_view text, std::string_view unit) {
+  text = Trimmed(text);
+  if (!unit.empty() && EndsWithIgnoringCase(text, unit)) text.remove_suffix(unit.size());
+  text = Trimmed(text);
+  // [+-]? then digits with one optional separator, and a digit somewhere.
+  std::string number;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    if (text.front() == '-') number += '-';
+    text.remove_prefix(1);
+  }
+  bool digit = false, separator = false;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+      number += c;
+    } else if ((c == '.' || c == ',') && !separator) {
+      separator = true;
+      number += '.';
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!digit) return std::nullopt;
+  double value = 0.0;
+  const char* end = number.data() + number.size();
+  const auto [at, error] = std::from_chars(number.data(), end, value);
+  if (error != std::errc() || at != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}

@@ -3,6 +3,7 @@
 // Value-label texts of the parameter editor and the travel-angle rescaling
 // that goes with a change of signal mode.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,3 +30,9 @@ int AngleNarrowBandOn(int a);   // a / 2, truncated
 int AngleNarrowBandOff(int a);  // a * 2
 int AngleSsrOn(int a);          // a / 2.47, truncated; see the .cpp for why not exact
 int AngleSsrOff(int a);         // a * 2.47, truncated
+
+// A typed overload level as the level edits read it: spaces around it, an
+// optional sign, digits with at most one "." or "," (which may also stand
+// before or after all of them), then the unit, if one is given, in any case.
+// Nothing else is a number here: "1e1", "0x10" and "inf" are not.
+std::optional<double> ParseLevelText(std::string_view text, std::string_view unit);

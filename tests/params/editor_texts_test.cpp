@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -117,5 +118,32 @@ INSTANTIATE_TEST_SUITE_P(
         AngleCase{"SsrOffSaturatesLow", AngleSsrOff, std::numeric_limits<int>::min(),
                   std::numeric_limits<int>::min()}),
     CaseName<AngleCase>);
+
+}  // namespace
+
+namespace {
+
+TEST(ParseLevelText, ReadsWhatTheLevelEditsRead) {
+  struct Case {
+    const char* text;
+    const char* unit;
+    std::optional<double> value;
+  };
+  const Case cases[] = {
+      {"2,5", "S", 2.5},       {"2.5", "S", 2.5},        {" 7,25 S ", "S", 7.25},
+      {"3,3s", "S", 3.3},      {",5", "", 0.5},          {"4.", "", 4.0},
+      {"+6", "", 6.0},         {"-0.5", "%", -0.5},      {"-,5", "", -0.5},
+      {"12,5", "S", 12.5},     {"80 %", "%", 80.0},      {"abc", "S", std::nullopt},
+      {"1e1", "", std::nullopt}, {"2,5,1", "", std::nullopt}, {"1.2.3", "", std::nullopt},
+      {"1,2.3", "", std::nullopt}, {"--1", "", std::nullopt}, {"0x10", "", std::nullopt},
+      {"inf", "", std::nullopt}, {"nan", "", std::nullopt}, {"1 000", "", std::nullopt},
+      {"S", "S", std::nullopt}, {"", "", std::nullopt},    {",", "", std::nullopt},
+      {"-", "", std::nullopt},  {"2 S S", "S", std::nullopt}, {"5 %", "S", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.text + "' unit '" + c.unit + "'");
+    EXPECT_EQ(ParseLevelText(c.text, c.unit), c.value);
+  }
+}
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <limits>
+
+#include "params/editor_texts.h"
 #include "web_session.h"
 
 using namespace emscripten;
@@ -17,9 +20,15 @@ val SaveSettingsBytes(WebSession& session) {
       .call<val>("slice");
 }
 
+// A typed level as the window's level edits read it; NaN when it is no number.
+double ParseLevel(const std::string& text, const std::string& unit) {
+  return ParseLevelText(text, unit).value_or(std::numeric_limits<double>::quiet_NaN());
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(servo_core) {
+  function("parseLevel", &ParseLevel);
   class_<WebSession>("WebSession")
       .constructor<bool>()
       .function("start", &WebSession::Start)

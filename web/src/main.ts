@@ -51,6 +51,7 @@ interface Session {
 
 interface CoreModule {
   WebSession: new (simulated: boolean) => Session;
+  parseLevel(text: string, unit: string): number;
   servoUi: unknown;
   servoHid: unknown;
 }
@@ -222,18 +223,18 @@ function fieldRow(kind: number, f: Field): HTMLElement {
     box.value = shownValue;
     box.title = `${c.min} to ${c.max} ${f.unit}`;
     box.setAttribute("aria-describedby", `${id}-text`);
-    // As the window's level boxes: "2.5" or "2,5"; other text is refused
-    // and the box keeps its value; Escape goes back.
-    box.onchange = () => {
-      const text = box.value.trim().replace(",", ".");
-      const value = /^-?\d+(\.\d*)?$|^-?\.\d+$/.test(text) ? Number(text) : NaN;
-      if (Number.isNaN(value)) {
-        box.setAttribute("aria-invalid", "true");
-        $<HTMLElement>("editor-error").textContent = `${f.name}: '${box.value}' is not a number`;
-        return;
-      }
-      set(kind, f.key, () => session!.setNumber(kind, f.key, value));
-    };
+    // Read as the window's level boxes read it ("2.5", "2,5", "2,5 s");
+    // other text is refused and the box keeps its value; Escape goes back.
+    box.onchange = () =>
+      void queue.run(() => {
+        const value = core!.parseLevel(box.value, f.unit);
+        if (Number.isNaN(value)) {
+          box.setAttribute("aria-invalid", "true");
+          $<HTMLElement>("editor-error").textContent = `${f.name}: '${box.value}' is not a number`;
+          return;
+        }
+        set(kind, f.key, () => session!.setNumber(kind, f.key, value));
+      });
     box.onkeydown = (e) => {
       if (e.key === "Escape") {
         box.value = shownValue;

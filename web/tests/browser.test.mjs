@@ -135,6 +135,31 @@ test("the demo's simulated adapter: pulled and plugged, and a kind-4 servo in pl
   await page.close();
 });
 
+test("a level box reads typed text as the window's level edits do", async () => {
+  const { page, errors } = await openPage();
+  await page.click("#demo");
+  await waitForLine(page, "Servo plug-in!");
+  await clickAndWaitLine(page, "#read", "Success read parameter!");
+  const box = "#f3-level1_time";
+  await page.waitForFunction((b) => !document.querySelector(b).disabled, {}, box);
+  const type = async (text) => {
+    await page.$eval(box, (e) => (e.value = ""));
+    await page.type(box, text);
+    await page.keyboard.press("Tab");
+  };
+  // A decimal comma and the unit, as on the window.
+  await type("7,5 s");
+  await page.waitForFunction((b) => document.querySelector(`${b}-text`).textContent === "7.5 s", {}, box);
+  assert.equal(await page.$eval(box, (e) => e.getAttribute("aria-invalid")), null);
+  // No number: refused, said, the value kept.
+  await type("1e1");
+  await page.waitForFunction((b) => document.querySelector(b).getAttribute("aria-invalid") === "true", {}, box);
+  assert.match(await page.$eval("#editor-error", (e) => e.textContent), /'1e1' is not a number/);
+  assert.equal(await page.$eval(`${box}-text`, (e) => e.textContent), "7.5 s");
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test("the same through WebHID: a fake navigator.hid backed by the simulator", async () => {
   const { page, errors } = await openPage({ inject: injectFakeHid });
   await page.click("#connect");

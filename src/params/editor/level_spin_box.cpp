@@ -4,10 +4,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QStyle>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#include "params/editor_texts.h"
 
 namespace {
 // Enough decimals that QDoubleSpinBox's own rounding gives back the same
@@ -47,16 +49,13 @@ QString LevelSpinBox::textFromValue(double value) const {
 }
 
 bool LevelSpinBox::ParseLevel(const QString& text, const QString& unit, double* value) {
-  static const QRegularExpression kNumber(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
+  // Qt's trimming (any Unicode space) around the unit; the number itself is
+  // read as every front end reads a typed level.
   QString number = text.trimmed();
   if (!unit.isEmpty() && number.endsWith(unit, Qt::CaseInsensitive)) number.chop(unit.size());
-  number = number.trimmed();
-  if (!kNumber.match(number).hasMatch()) return false;
-  number.replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  const double parsed = QLocale::c().toDouble(number, &ok);
-  if (!ok || !std::isfinite(parsed)) return false;
-  *value = parsed;
+  const std::optional<double> parsed = ParseLevelText(number.trimmed().toStdString(), {});
+  if (!parsed) return false;
+  *value = *parsed;
   return true;
 }
 
